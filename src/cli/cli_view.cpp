@@ -15,7 +15,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/version_listing.h"
 #include "cli/options.h"
-#include "engine/view.h"
+#include "view/view.h"
 #include "platform/waiting.h"
 #include "protocol/chip.h"
 #include "protocol/decoder.h"
@@ -213,19 +213,24 @@ const char* PlaceOf(StatusPanelEntry entry) {
   return "message";
 }
 
-void OnSetStatusText(StatusBarHandle bar, StatusPanelEntry entry, const char* text) {
-  if (bar == StatusBarHandle::None) return;
-  Shown(PlaceOf(entry), text, false, nullptr);
-  if (state.phase == Phase::Search) ShowSearchProgress();
-}
-
-void OnShowPortStatus(StatusBarHandle bar, const char* text) {
-  if (bar == StatusBarHandle::None) return;
+// The port panel names the selected port: shown as the tool's own port name, with its
+// device path the first time.
+void ShowPort(const char* text) {
   char device[512] = "";
   PortDevicePath(CurrentPort, device, sizeof device);
   const std::string name = state.portName.empty() ? std::string(text) : state.portName;
   if (state.shown["port"] != name) Emit({{"event", "port"}, {"port", name}, {"device", device}});
   Shown("port", name.c_str(), false, nullptr);
+}
+
+void OnSetStatusText(StatusBarHandle bar, StatusPanelEntry entry, const char* text) {
+  if (bar == StatusBarHandle::None) return;
+  if (entry == PortPanel) {
+    ShowPort(text);
+    return;
+  }
+  Shown(PlaceOf(entry), text, false, nullptr);
+  if (state.phase == Phase::Search) ShowSearchProgress();
 }
 
 void OnSetUpdaterStatusText(StatusPanelEntry, const char* text) {
@@ -371,7 +376,7 @@ void OnHideUpdaterResult() {}
 
 const EngineView cliView = {
     OnShowResult,     OnShowProgress,    OnSetPlainMark,    OnSetBusy,
-    OnSetIdle,        OnSetStatusText,   OnShowDeviceInfo,  OnShowPortStatus,
+    OnSetIdle,        OnSetStatusText,   OnShowDeviceInfo,
     OnErrorBox,       OnSetBarPosition,  OnSetBarMaximum,   OnSetBarSmooth,
     OnSetBarState,    OnSetUpdaterStatusText, OnHideUpdaterResult, OnShowStep,
 };
@@ -391,10 +396,10 @@ void InstallCliView(const CliViewOptions& options) {
 void ReportStart(const std::string& tool, const std::string& port, const std::string& device) {
   const char* window = "";
   switch (RunningWindow) {
-    case EngineWindow::Loader: window = "Loader"; break;
-    case EngineWindow::Upgrade: window = "Upgrade"; break;
-    case EngineWindow::Updater: window = "Updater"; break;
-    case EngineWindow::None: break;
+    case MainWindow::Loader: window = "Loader"; break;
+    case MainWindow::Upgrade: window = "Upgrade"; break;
+    case MainWindow::Updater: window = "Updater"; break;
+    case MainWindow::None: break;
   }
   state.portName = port;
   Emit({{"event", "start"}, {"tool", tool}, {"window", window}, {"port", port}, {"device", device}});

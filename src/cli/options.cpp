@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "catalogue/build_data.h"
-#include "startup/identity.h"
+#include "catalogue/identity.h"
 
 namespace {
 

@@ -21,12 +21,14 @@
 #include "platform/waiting.h"
 #include "protocol/chip.h"
 #include "protocol/decoder.h"
+#include "protocol/reply_wait.h"
 #include "protocol/search.h"
 #include "serial/channel.h"
 #include "serial/port_discovery.h"
 #include "serial/port_names.h"
-#include "startup/identity.h"
-#include "startup/settings.h"
+#include "catalogue/identity.h"
+#include "serial/remembered_port.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -83,27 +85,20 @@ void CatchStopSignals() {
 #endif
 }
 
-EngineWindow WindowOfRelease() {
-  switch (ChooseVariant(ProductIdentity())) {
-    case Variant::Loader: return EngineWindow::Loader;
-    case Variant::Upgrade: return EngineWindow::Upgrade;
-    case Variant::Updater: break;
-  }
-  return EngineWindow::Updater;
-}
+MainWindow WindowOfRelease() { return ChooseMainWindow(ProductIdentity()); }
 
 // The port the release's main window starts on: its remembered port.
-int16_t RememberedPort(EngineWindow window) {
+int16_t RememberedPort(MainWindow window) {
   switch (window) {
-    case EngineWindow::Loader: LoadRememberedPortLoader(); break;
-    case EngineWindow::Upgrade: LoadRememberedPort(UpgradeSettings); break;
+    case MainWindow::Loader: LoadRememberedPortLoader(); break;
+    case MainWindow::Upgrade: LoadRememberedPort(UpgradeSettings); break;
     default: LoadRememberedPort(UpdaterSettings); break;
   }
   return CurrentPort;
 }
 
 // Selects the port the tool runs on; false (reported) when the name is no port.
-bool SelectPort(const CliOptions& options, EngineWindow window, std::string* name) {
+bool SelectPort(const CliOptions& options, MainWindow window, std::string* name) {
   if (options.port.empty()) {
     const int16_t port = RememberedPort(window);
     *name = port >= 0 ? "COM" + std::to_string(port + 1) : "-----";
@@ -245,7 +240,7 @@ int RunCli(int argc, char** argv) {
   if (parsed >= 0) return parsed;
 
   InstallCliView({options.json, options.quiet});
-  const EngineWindow window = WindowOfRelease();
+  const MainWindow window = WindowOfRelease();
   SetUpEngine(window);
   if (options.listPorts || options.listImages) {
     if (options.listImages) ListImages();

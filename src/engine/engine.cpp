@@ -1,24 +1,24 @@
 #include "engine/engine.h"
 
 #include "catalogue/catalogue.h"
-#include "engine/colours.h"
-#include "platform/instance_lock.h"
+#include "view/colours.h"
 #include "protocol/chip.h"
 #include "protocol/decoder.h"
 #include "protocol/frames.h"
+#include "protocol/reply_wait.h"
 #include "protocol/run.h"
 #include "protocol/search.h"
 #include "serial/channel.h"
-#include "startup/identity.h"
+#include "catalogue/identity.h"
 
-void SetUpEngine(EngineWindow window) {
+void SetUpEngine(MainWindow window) {
   RunningWindow = window;
   switch (window) {
-    case EngineWindow::Upgrade:
+    case MainWindow::Upgrade:
       StatusPanels[DevicePanel] = 3;
       MultiImageMode = IdentityHas("TRI");
       break;
-    case EngineWindow::Loader:
+    case MainWindow::Loader:
       NVariant = IdentityHas("HUB") || IdentityHas("QIX");
       break;
     default: break;
@@ -51,11 +51,11 @@ int16_t UpgradeLoop(BarHandle bar, StatusBarHandle statusBar, BarHandle imageBar
 }  // namespace
 
 int16_t UpdateDevices(BarHandle bar, StatusBarHandle statusBar, BarHandle imageBar) {
-  if (RunningWindow == EngineWindow::Upgrade) return UpgradeLoop(bar, statusBar, imageBar);
+  if (RunningWindow == MainWindow::Upgrade) return UpgradeLoop(bar, statusBar, imageBar);
   const int16_t found = SearchDevice(bar, statusBar);
   if (found == SearchFound) {
     PrgMode(bar, statusBar);  // it reports its own result
-  } else if (RunningWindow == EngineWindow::Loader) {
+  } else if (RunningWindow == MainWindow::Loader) {
     // The search reported an abort itself; the Loader words the other failures its own way
     // (replacing the "Invalid Port Com" the reopen may have shown).
     if (found == SearchNoDevice) ShowProgress("The device is not find.", ColourBlack);
@@ -84,5 +84,4 @@ void ResetEngineState() {
   ResetRun();
   ResetCatalogue();
   ResetView();
-  ReleaseInstanceLock();
 }

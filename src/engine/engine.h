@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/view.h"
+#include "view/view.h"
 
 // The Loader window's message after a search on a port that cannot be used (also shown
 // when the window starts on such a port).
@@ -16,7 +16,7 @@ inline constexpr char PortNotValidText[] = "Port not valid. Select a new port.";
 // Upgrade window's device texts share panel 3), the modes the identity selects (multi-image
 // for an Upgrade "TRI" build, probe 0xC6 for a Loader "HUB" or "QIX" build) and the image
 // catalogue.
-void SetUpEngine(EngineWindow window);
+void SetUpEngine(MainWindow window);
 
 // One press of the start button of the window that runs the engine: a search and, when a
 // device answered, a run. In the Upgrade window imageBar counts the images; in multi-image

@@ -5,7 +5,7 @@
 
 #include "catalogue/build_data.h"
 #include "catalogue/catalogue.h"
-#include "engine/colours.h"
+#include "view/colours.h"
 #include "protocol/decoder.h"
 #include "protocol/frames.h"
 
@@ -62,7 +62,7 @@ const Chip* FindChip(uint8_t code) {
 // window adds a warning and the device information.
 void ReportImageProblem(const char* text, StatusBarHandle statusBar) {
   ShowResult(text, ColourRed);
-  if (RunningWindow != EngineWindow::Loader && RunningWindow != EngineWindow::Upgrade) {
+  if (RunningWindow != MainWindow::Loader && RunningWindow != MainWindow::Upgrade) {
     SetStatusText(statusBar, DevicePanel, "Warning");
     ShowDeviceInfo();
   }

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/view.h"
+#include "view/view.h"
 
 extern std::array<uint8_t, 8> ResetVector;
 extern int32_t ResetVectorLength;

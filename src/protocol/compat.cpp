@@ -5,7 +5,7 @@
 #include "catalogue/build_data.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/version_listing.h"
-#include "engine/colours.h"
+#include "view/colours.h"
 #include "protocol/chip.h"
 #include "protocol/decoder.h"
 #include "protocol/frames.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/view.h"
+#include "view/view.h"
 
 // False for bootloader version 33 and above (device information and the refusal shown).
 bool CheckBootloaderVersion();

@@ -1,6 +1,6 @@
 // The reply decoder: the bytes the device sends become its identification, an
-// acknowledgement, a refusal and the optional R record. One poll reads what has arrived
-// and feeds it to a byte state machine whose state survives between polls.
+// acknowledgement, a refusal and the optional R record, through a byte state machine whose
+// state survives between polls. Reading the port is protocol/reply_wait.h's.
 #pragma once
 
 #include <cstdint>
@@ -50,17 +50,6 @@ bool ExpectsRRecord(uint8_t bootVersion);
 
 // Feeds received bytes to the state machine, in order.
 void DecodeReplyBytes(const uint8_t* bytes, int count);
-// One poll of CurrentPort; the count of bytes read (and decoded).
-int16_t ReplyDecoder();
-
-enum WaitResult : int16_t { WaitTimedOut = 0, WaitAcknowledged = 1, WaitRefused = -1, WaitAborted = -2 };
-// Waits up to milliseconds for an answer: 1 acknowledged, -1 refused, -2 user abort, 0 none.
-// Under 5 ms it returns 0 at once without reading.
-int16_t WaitReply(int milliseconds);
-// Reads and throws away what arrives until nothing has come for quietMs, at most limitMs:
-// 0, or -2 when the user stopped the wait.
-int16_t WaitQuietLine(int quietMs, int limitMs);
-
 void ResetDeviceInfo();
 void ResetRRecord();
 // Every variable of the decoder back to its value at program start.

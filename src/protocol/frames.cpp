@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/colours.h"
-#include "engine/view.h"
+#include "view/colours.h"
+#include "view/view.h"
 #include "protocol/decoder.h"
+#include "protocol/reply_wait.h"
 #include "serial/channel.h"
 
 uint8_t FrameBuffer[FrameBufferSize];

@@ -6,12 +6,13 @@
 
 #include "catalogue/build_data.h"
 #include "catalogue/catalogue.h"
-#include "engine/colours.h"
+#include "view/colours.h"
 #include "platform/waiting.h"
 #include "protocol/chip.h"
 #include "protocol/compat.h"
 #include "protocol/decoder.h"
 #include "protocol/frames.h"
+#include "protocol/reply_wait.h"
 #include "protocol/search.h"
 #include "serial/channel.h"
 
@@ -29,7 +30,7 @@ constexpr int QuietLineMs = 100;
 constexpr int SilentBlocksInARow = 3;
 constexpr int RRecordPolls = 251;
 
-bool UpdaterOnly() { return RunningWindow == EngineWindow::Updater; }
+bool UpdaterOnly() { return RunningWindow == MainWindow::Updater; }
 
 // Bytes the run adds itself are masked unless the image is stored plain.
 uint8_t Added(uint8_t byte, uint8_t maskValue) {
@@ -165,7 +166,7 @@ int16_t SendImage(BarHandle bar, StatusBarHandle statusBar, int* unanswered) {
 }
 
 int16_t SendFinalBlock(StatusBarHandle statusBar) {
-  if (RunningWindow != EngineWindow::Loader) SetStatusText(statusBar, MessagePanel, "Fix Program");
+  if (RunningWindow != MainWindow::Loader) SetStatusText(statusBar, MessagePanel, "Fix Program");
   const uint8_t low = static_cast<uint8_t>(FlashLimit);
   const int h = StartBlock(FlashLimit, Added(0xFF, low));
   const int count = std::min(CurrentImage.finalLength, BlockSize);
@@ -181,7 +182,7 @@ int16_t SendEeprom(BarHandle bar, StatusBarHandle statusBar) {
   ShowStep(EngineStep::WritingEeprom);
   // The Upgrade and Updater windows count the EEPROM bytes in their status bars.
   const bool counted =
-      RunningWindow == EngineWindow::Upgrade || RunningWindow == EngineWindow::Updater;
+      RunningWindow == MainWindow::Upgrade || RunningWindow == MainWindow::Updater;
   for (int i = 0; i < CurrentImage.eepromLength; ++i) {
     if (counted) {
       char text[32];
@@ -199,8 +200,8 @@ int16_t SendEeprom(BarHandle bar, StatusBarHandle statusBar) {
 void ShowSuccess(BarHandle bar, StatusBarHandle statusBar) {
   SetBarPosition(bar, 0);
   switch (RunningWindow) {
-    case EngineWindow::Loader: ShowProgress("Successfully updated", ColourGreen); break;
-    case EngineWindow::Upgrade: SetStatusText(statusBar, MessagePanel, "Program OK"); break;
+    case MainWindow::Loader: ShowProgress("Successfully updated", ColourGreen); break;
+    case MainWindow::Upgrade: SetStatusText(statusBar, MessagePanel, "Program OK"); break;
     default: ShowResult(" Program Ok ", ColourGreen); break;
   }
   SetIdle();

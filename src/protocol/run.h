@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/view.h"
+#include "view/view.h"
 
 // Set up for the Upgrade window of "TRI" builds: one START writes every built-in image.
 extern bool MultiImageMode;

@@ -2,9 +2,10 @@
 
 #include <cstdio>
 
-#include "engine/colours.h"
+#include "view/colours.h"
 #include "protocol/decoder.h"
 #include "protocol/frames.h"
+#include "protocol/reply_wait.h"
 #include "serial/channel.h"
 
 bool NVariant;
@@ -15,11 +16,11 @@ namespace {
 
 void ShowTry(int attempt, BarHandle bar, StatusBarHandle statusBar) {
   switch (RunningWindow) {
-    case EngineWindow::Loader:
+    case MainWindow::Loader:
       ShowProgress("Search Device", ColourBlack);
       SetBarPosition(bar, SearchTries - attempt);
       break;
-    case EngineWindow::Upgrade:
+    case MainWindow::Upgrade:
       SetBarPosition(bar, SearchTries - attempt);
       SetStatusText(statusBar, MessagePanel, "Search Device");
       break;
@@ -35,7 +36,7 @@ void ShowTry(int attempt, BarHandle bar, StatusBarHandle statusBar) {
 }  // namespace
 
 uint8_t ProbeByte() {
-  if (RunningWindow == EngineWindow::Upgrade) return 0xC5;
+  if (RunningWindow == MainWindow::Upgrade) return 0xC5;
   return NVariant ? 0xC6 : 0xC2;
 }
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/view.h"
+#include "view/view.h"
 
 // Set up for the Loader window when the identity carries "HUB" or "QIX": selects probe 0xC6.
 extern bool NVariant;

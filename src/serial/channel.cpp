@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "engine/colours.h"
-#include "engine/view.h"
+#include "view/colours.h"
+#include "view/view.h"
 #include "platform/waiting.h"
 #include "serial/port_names.h"
 
@@ -207,7 +207,7 @@ void ShowPortStatus(StatusBarHandle statusBar) {
     std::snprintf(text, sizeof text, "-----");
   else
     std::snprintf(text, sizeof text, "COM%d", CurrentPort + 1);
-  ShowPortText(statusBar, text);
+  SetStatusText(statusBar, PortPanel, text);
 }
 
 SerialHandle CurrentPortHandle() {

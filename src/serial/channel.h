@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/view.h"
+#include "view/view.h"
 #include "platform/serial_device.h"
 
 struct PortRecord {

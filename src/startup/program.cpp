@@ -10,7 +10,7 @@
 #include "platform/instance_lock.h"
 #include "remote/udp_listener.h"
 #include "serial/port_discovery.h"
-#include "startup/identity.h"
+#include "catalogue/identity.h"
 #include "startup/stop_signals.h"
 #include "ui/SerialSetup.h"
 #include "ui/engine_session.h"
@@ -44,10 +44,11 @@ void ShowAlreadyRunning() {
 // and runs the message loop until the main window closes.
 void RunWindows() {
   QWidget* main = nullptr;
-  switch (ChooseVariant(ProductIdentity())) {
-    case Variant::Upgrade: main = Form5 = new TForm5; break;
-    case Variant::Loader: main = Form6 = new TForm6; break;
-    case Variant::Updater: break;
+  switch (ChooseMainWindow(ProductIdentity())) {
+    case MainWindow::Upgrade: main = Form5 = new TForm5; break;
+    case MainWindow::Loader: main = Form6 = new TForm6; break;
+    case MainWindow::Updater:
+    case MainWindow::None: break;
   }
   Form1 = new TForm1;
   if (main == nullptr) main = Form1;
@@ -71,6 +72,7 @@ void FailStartup(const QString& message) {
 
 void ResetProgramState() {
   ResetEngineState();
+  ReleaseInstanceLock();
   ResetListener();
   ResetPortDiscovery();
   ResetEngineSession();

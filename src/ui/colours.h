@@ -4,7 +4,7 @@
 #include <QColor>
 #include <cstdint>
 
-#include "engine/colours.h"
+#include "view/colours.h"
 
 class QWidget;
 

@@ -14,11 +14,11 @@ namespace {
 std::string applicationTitle;
 }
 
-EngineWindow RunningWindowOfForms() {
-  if (Form6 != nullptr) return EngineWindow::Loader;
-  if (Form5 != nullptr) return EngineWindow::Upgrade;
-  if (Form1 != nullptr) return EngineWindow::Updater;
-  return EngineWindow::None;
+MainWindow RunningWindowOfForms() {
+  if (Form6 != nullptr) return MainWindow::Loader;
+  if (Form5 != nullptr) return MainWindow::Upgrade;
+  if (Form1 != nullptr) return MainWindow::Updater;
+  return MainWindow::None;
 }
 
 // Only the application name: a display name would be appended by the X11 platform to

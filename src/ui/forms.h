@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/view.h"
+#include "view/view.h"
 
 class TForm1;
 class TForm3;
@@ -21,7 +21,7 @@ extern TForm6* Form6;  // Loader window
 // The window that runs the engine, from the windows that exist: the Loader window, else
 // the Upgrade window, else the Updater window. Main windows set RunningWindow from it when
 // they go.
-EngineWindow RunningWindowOfForms();
+MainWindow RunningWindowOfForms();
 
 // The application title (the task-bar text). On X11 it names the application, so that it
 // never changes a window's caption.

@@ -9,8 +9,9 @@
 
 #include "engine/engine.h"
 #include "protocol/decoder.h"
-#include "startup/identity.h"
-#include "startup/settings.h"
+#include "catalogue/identity.h"
+#include "serial/remembered_port.h"
+#include "settings/settings.h"
 #include "ui/SerialSetup.h"
 #include "ui/colours.h"
 #include "ui/engine_session.h"
@@ -31,7 +32,7 @@ constexpr int DialogGap = 8;
 TForm6::TForm6(QWidget* parent) : TMainForm(LoaderSettings, parent) {
   Form6 = this;
   CreateControls();
-  SetUpEngine(EngineWindow::Loader);
+  SetUpEngine(MainWindow::Loader);
 
   setWindowTitle(UiText(LoaderTitle().c_str()));
   SetApplicationTitle(DisplayIdentity());

@@ -5,7 +5,8 @@
 
 #include "engine/engine.h"
 #include "protocol/decoder.h"
-#include "startup/settings.h"
+#include "serial/remembered_port.h"
+#include "settings/settings.h"
 #include "ui/engine_session.h"
 #include "ui/form_kit.h"
 #include "ui/status_bar.h"

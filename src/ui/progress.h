@@ -2,7 +2,7 @@
 // (searching) and error looks, each a distinct chunk colour.
 #pragma once
 
-#include "engine/view.h"  // BarState
+#include "view/view.h"  // BarState
 
 class QProgressBar;
 

@@ -12,9 +12,10 @@
 #include "protocol/decoder.h"
 #include "remote/udp_listener.h"
 #include "serial/channel.h"
-#include "startup/identity.h"
+#include "catalogue/identity.h"
 #include "startup/program.h"
-#include "startup/settings.h"
+#include "serial/remembered_port.h"
+#include "settings/settings.h"
 #include "ui/SerialSetup.h"
 #include "ui/colours.h"
 #include "ui/form_kit.h"
@@ -35,7 +36,7 @@ TForm1::TForm1(QWidget* parent) : TMainForm(UpdaterSettings, parent) {
   // Hidden and inert for the whole run in the Loader and Upgrade variants.
   setMainWindow(Form5 == nullptr && Form6 == nullptr);
   if (!isMainWindow()) return;
-  SetUpEngine(EngineWindow::Updater);
+  SetUpEngine(MainWindow::Updater);
 
   // A port that cannot be bound ends the start-up with the socket's error, shown in place
   // of this window (the rest of the creation still runs: it only fills the window).

@@ -10,9 +10,10 @@
 #include "protocol/decoder.h"
 #include "remote/udp_listener.h"
 #include "serial/channel.h"
-#include "startup/identity.h"
+#include "catalogue/identity.h"
 #include "startup/program.h"
-#include "startup/settings.h"
+#include "serial/remembered_port.h"
+#include "settings/settings.h"
 #include "ui/SerialSetup.h"
 #include "ui/colours.h"
 #include "ui/form_kit.h"
@@ -29,7 +30,7 @@ constexpr int ClientHeight = 146;
 TForm5::TForm5(QWidget* parent) : TMainForm(UpgradeSettings, parent) {
   Form5 = this;
   CreateControls();
-  SetUpEngine(EngineWindow::Upgrade);
+  SetUpEngine(MainWindow::Upgrade);
 
   // A port that cannot be bound ends the start-up with the socket's error, shown in place
   // of this window (the rest of the creation still runs: it only fills the window).

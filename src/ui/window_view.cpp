@@ -43,9 +43,9 @@ QObject* ObjectOf(int32_t handle) {
 }
 
 // The main windows, as long as they exist.
-TForm6* Loader() { return RunningWindow == EngineWindow::Loader ? Form6 : nullptr; }
-TForm5* Upgrade() { return RunningWindow == EngineWindow::Upgrade ? Form5 : nullptr; }
-TForm1* Updater() { return RunningWindow == EngineWindow::Updater ? Form1 : nullptr; }
+TForm6* Loader() { return RunningWindow == MainWindow::Loader ? Form6 : nullptr; }
+TForm5* Upgrade() { return RunningWindow == MainWindow::Upgrade ? Form5 : nullptr; }
+TForm1* Updater() { return RunningWindow == MainWindow::Updater ? Form1 : nullptr; }
 
 // The Loader's message line: large bold for results and coloured messages, smaller plain
 // for neutral ones. Cell heights in pixels; the line shows on the window's button face.
@@ -197,10 +197,6 @@ void ViewShowDeviceInfo() {
     ShowDeviceInUpdater(form);
 }
 
-void ViewShowPortStatus(StatusBarHandle statusBar, const char* text) {
-  ViewSetStatusText(statusBar, PortPanel, text);
-}
-
 int ViewErrorBox(const char* text, const char* caption, int flags) {
   QMessageBox box(QMessageBox::NoIcon, UiText(caption), UiText(text), QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
@@ -240,7 +236,7 @@ void ProcessWindowMessages() {
 
 const EngineView windowView = {
     ViewShowResult,     ViewShowProgress,   ViewSetPlainMark,  ViewSetBusy,
-    ViewSetIdle,        ViewSetStatusText,  ViewShowDeviceInfo, ViewShowPortStatus,
+    ViewSetIdle,        ViewSetStatusText,  ViewShowDeviceInfo,
     ViewErrorBox,       ViewSetBarPosition, ViewSetBarMaximum, ViewSetBarSmooth,
     ViewSetBarState,    ViewSetUpdaterStatusText, ViewHideUpdaterResult,
     nullptr,  // the steps: the windows show the texts and the bar only

@@ -4,7 +4,7 @@
 // (RunningWindow); a window that no longer exists is left alone.
 #pragma once
 
-#include "engine/view.h"
+#include "view/view.h"
 
 class QProgressBar;
 class TStatusBar;

@@ -4,6 +4,7 @@
 #include "catalogue/catalogue.h"
 #include "engine/engine.h"
 #include "protocol/decoder.h"
+#include "protocol/reply_wait.h"
 #include "protocol/run.h"
 #include "protocol/search.h"
 #include "support/engine_fixture.h"

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "protocol/decoder.h"
+#include "protocol/reply_wait.h"
 #include "protocol/search.h"
 #include "serial/channel.h"
 #include "support/engine_fixture.h"

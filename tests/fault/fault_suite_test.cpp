@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "serial/channel.h"
-#include "startup/settings.h"
+#include "settings/settings.h"
 #include "support/ui_devsim.h"
 #include "ui/engine_session.h"
 #include "ui/status_bar.h"
@@ -99,7 +99,7 @@ TEST_P(FaultSuite, EndsWithItsTextInAKnownState) {
     std::string line;
     ASSERT_TRUE(holder.readLine(&line, 10'000));
   }
-  const MainWindowUnderTest w = open(WindowKind::Upgrade);
+  const MainWindowUnderTest w = open(MainWindow::Upgrade);
   w.start->click();
 
   EXPECT_EQ(w.message().toStdString(), s.text);

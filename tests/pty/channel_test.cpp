@@ -15,6 +15,7 @@
 #include "platform/serial_device.h"
 #include "protocol/decoder.h"
 #include "protocol/frames.h"
+#include "protocol/reply_wait.h"
 #include "serial/channel.h"
 #include "serial/port_names.h"
 #include "support/child_process.h"
@@ -38,7 +39,7 @@ class Channel : public testing::Test {
     mkdir(ports.c_str(), 0700);
     setenv("TARVIK_PORTS_DIR", ports.c_str(), 1);
     ResetEngineState();
-    SetUpEngine(EngineWindow::Upgrade);  // "Invalid Port Com" lands in its message panel
+    SetUpEngine(MainWindow::Upgrade);  // "Invalid Port Com" lands in its message panel
   }
   void TearDown() override {
     InstallSerialBackend(nullptr);

@@ -30,7 +30,7 @@ TEST(EngineOverPty, UpdatesTheDeviceToProgramOk) {
                                         "--ports-dir", ports, "--dump", dir.file("device.hex")}));
   ASSERT_TRUE(sim.readLine(&line, 10'000));
 
-  SetUpEngine(EngineWindow::Upgrade);
+  SetUpEngine(MainWindow::Upgrade);
   UsePort(0);
   SelectImage(0x48, 0);
   RunInput in;

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/view.h"
+#include "view/view.h"
 #include "support/recording_view.h"
 #include "support/sim_link.h"
 
 // The window the engine is set up for, as the windows set it up at their creation.
-using MainWindow = EngineWindow;
+using MainWindow = MainWindow;
 
 class EngineTest : public testing::Test {
  protected:

@@ -21,7 +21,7 @@ struct RecordingOps {
   }
   // Results and progress texts: the Upgrade window writes them into its status bar.
   static void writeMessage(const char* text, uint32_t colour) {
-    if (RunningWindow == EngineWindow::Upgrade)
+    if (RunningWindow == MainWindow::Upgrade)
       setPanel(v().panels_[static_cast<int32_t>(RecordingView::MainStatusBar)],
                StatusPanels[MessagePanel], text);
     else
@@ -45,7 +45,7 @@ struct RecordingOps {
   static void setBusy() {
     v().log.push_back("SetBusy");
     // The Upgrade window clears its device panel.
-    if (RunningWindow == EngineWindow::Upgrade)
+    if (RunningWindow == MainWindow::Upgrade)
       setPanel(v().panels_[static_cast<int32_t>(RecordingView::MainStatusBar)],
                StatusPanels[DevicePanel], " ");
     v().startOffered = false;
@@ -63,12 +63,6 @@ struct RecordingOps {
   static void showDeviceInfo() {
     v().log.push_back("ShowDeviceInfo");
     ++v().deviceInfoShown;
-  }
-  static void showPortStatus(StatusBarHandle bar, const char* text) {
-    v().log.push_back("ShowPortStatus " + std::to_string(static_cast<int32_t>(bar)) + " " +
-                      Text(text));
-    if (bar != StatusBarHandle::None)
-      setPanel(v().panels_[static_cast<int32_t>(bar)], StatusPanels[PortPanel], text);
   }
   static int errorBox(const char* text, const char* caption, int) {
     v().log.push_back("ErrorBox " + Text(caption) + ": " + Text(text));
@@ -92,8 +86,8 @@ const EngineView Ops = {
     RecordingOps::showResult,     RecordingOps::showProgress,
     RecordingOps::setPlainMark,   RecordingOps::setBusy,
     RecordingOps::setIdle,        RecordingOps::setStatusText,
-    RecordingOps::showDeviceInfo, RecordingOps::showPortStatus,
-    RecordingOps::errorBox,       RecordingOps::setBarPosition,
+    RecordingOps::showDeviceInfo, RecordingOps::errorBox,
+    RecordingOps::setBarPosition,
     RecordingOps::setBarMaximum,  RecordingOps::setBarSmooth,
     RecordingOps::setBarState,    RecordingOps::setUpdaterStatusText,
     RecordingOps::hideUpdaterResult, RecordingOps::showStep,
@@ -126,7 +120,7 @@ void RecordingView::clear() {
 }
 
 std::string RecordingView::message() const {
-  if (RunningWindow == EngineWindow::Upgrade) return panel(MainStatusBar, StatusPanels[MessagePanel]);
+  if (RunningWindow == MainWindow::Upgrade) return panel(MainStatusBar, StatusPanels[MessagePanel]);
   return message_;
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/view.h"
+#include "view/view.h"
 
 struct RecordedBar {
   int position = 0;

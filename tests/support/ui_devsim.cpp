@@ -6,52 +6,55 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "startup/settings.h"
+#include "settings/settings.h"
 #include "ui/loader_window.h"
 #include "ui/status_bar.h"
 #include "ui/updater_window.h"
 #include "ui/upgrade_window.h"
 
-const char* KindName(WindowKind kind) {
+const char* KindName(MainWindow kind) {
   switch (kind) {
-    case WindowKind::Upgrade: return "Upgrade";
-    case WindowKind::Updater: return "Updater";
-    case WindowKind::Loader: return "Loader";
+    case MainWindow::Upgrade: return "Upgrade";
+    case MainWindow::Updater: return "Updater";
+    case MainWindow::Loader: return "Loader";
+    case MainWindow::None: break;
   }
   return "";
 }
 
 QString MainWindowUnderTest::message() const {
   switch (kind) {
-    case WindowKind::Upgrade: return static_cast<TForm5*>(window)->StatusBar1->panelText(1);
-    case WindowKind::Updater: return static_cast<TForm1*>(window)->Label2->text();
-    case WindowKind::Loader: return static_cast<TForm6*>(window)->Label1->text();
+    case MainWindow::Upgrade: return static_cast<TForm5*>(window)->StatusBar1->panelText(1);
+    case MainWindow::Updater: return static_cast<TForm1*>(window)->Label2->text();
+    case MainWindow::Loader: return static_cast<TForm6*>(window)->Label1->text();
+    case MainWindow::None: break;
   }
   return {};
 }
 
 bool MainWindowUnderTest::startOffered() const {
-  return kind == WindowKind::Loader ? start->isEnabled() : !start->isHidden();
+  return kind == MainWindow::Loader ? start->isEnabled() : !start->isHidden();
 }
 
-MainWindowUnderTest UiDevsimTest::open(WindowKind kind) {
+MainWindowUnderTest UiDevsimTest::open(MainWindow kind) {
   MainWindowUnderTest w{kind, nullptr, nullptr, nullptr, nullptr, 0};
   switch (kind) {
-    case WindowKind::Upgrade: {
+    case MainWindow::Upgrade: {
       auto* f = Make<TForm5>();
       w = {kind, f, f->Button1, f->Button2, f->ProgressBar1, UpgradeSettings};
       break;
     }
-    case WindowKind::Updater: {
+    case MainWindow::Updater: {
       auto* f = Make<TForm1>();
       w = {kind, f, f->Button1, f->Button2, f->ProgressBar1, UpdaterSettings};
       break;
     }
-    case WindowKind::Loader: {
+    case MainWindow::Loader: {
       auto* f = Make<TForm6>();
       w = {kind, f, f->Button1, f->Button2, f->ProgressBar1, LoaderSettings};
       break;
     }
+    case MainWindow::None: return w;
   }
   w.window->show();
   return w;

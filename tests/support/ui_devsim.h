@@ -17,17 +17,17 @@
 #include "support/expected_run.h"
 #include "support/sim_link.h"
 #include "support/ui_fixture.h"
+#include "view/view.h"
 
 class QMainWindow;
 class QProgressBar;
 class QPushButton;
 
 // The three main windows, for tables of cases that each window has in its own way.
-enum class WindowKind { Upgrade, Updater, Loader };
-const char* KindName(WindowKind kind);
+const char* KindName(MainWindow kind);
 
 struct MainWindowUnderTest {
-  WindowKind kind;
+  MainWindow kind;
   QMainWindow* window;
   QPushButton* start;  // "START", "&Update", "Update FW"
   QPushButton* stop;   // "STOP", "&Stop", "Abort"
@@ -50,7 +50,7 @@ class UiDevsimTest : public UiTest {
   }
 
   // Creates and shows a main window as the start-up does (the Updater as main window).
-  MainWindowUnderTest open(WindowKind kind);
+  MainWindowUnderTest open(MainWindow kind);
 
   // A simulator on a port of the test's ports folder, its files in a folder of its own.
   // The test fails (and the result is not usable) when it does not get ready.

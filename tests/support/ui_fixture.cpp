@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "startup/program.h"
-#include "startup/settings.h"
+#include "settings/settings.h"
 
 testing::AssertionResult HasCellHeight(const QFont& font, int cellHeight) {
   QFont larger = font;

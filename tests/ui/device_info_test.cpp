@@ -7,7 +7,7 @@
 #include "protocol/decoder.h"
 #include "support/ui_fixture.h"
 #include "ui/colours.h"
-#include "engine/view.h"
+#include "view/view.h"
 #include "ui/loader_window.h"
 #include "ui/updater_window.h"
 #include "ui/upgrade_window.h"

@@ -9,7 +9,7 @@
 #include <QPushButton>
 
 #include "serial/channel.h"
-#include "startup/settings.h"
+#include "settings/settings.h"
 #include "support/ui_fixture.h"
 #include "ui/SerialSetup.h"
 #include "ui/colours.h"
@@ -17,7 +17,7 @@
 #include "ui/loader_window.h"
 #include "ui/progress.h"
 #include "ui/status_bar.h"
-#include "engine/view.h"
+#include "view/view.h"
 #include "ui/updater_window.h"
 #include "ui/upgrade_window.h"
 #include "ui/version_dialog.h"

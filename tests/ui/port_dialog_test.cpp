@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "serial/channel.h"
-#include "startup/settings.h"
+#include "settings/settings.h"
 #include "support/pty_pair.h"
 #include "support/ui_fixture.h"
 #include "ui/SerialSetup.h"

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/colours.h"
-#include "engine/view.h"
+#include "view/colours.h"
+#include "view/view.h"
 #include "protocol/decoder.h"
 #include "support/ui_fixture.h"
 #include "ui/form_kit.h"

@@ -10,7 +10,7 @@
 #include "ui/colours.h"
 #include "ui/loader_window.h"
 #include "ui/status_bar.h"
-#include "engine/view.h"
+#include "view/view.h"
 #include "ui/window_view.h"
 #include "ui/updater_window.h"
 #include "ui/upgrade_window.h"

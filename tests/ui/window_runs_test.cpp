@@ -15,7 +15,7 @@
 #include <QKeyEvent>
 
 #include "serial/channel.h"
-#include "startup/settings.h"
+#include "settings/settings.h"
 #include "support/ui_devsim.h"
 #include "ui/SerialSetup.h"
 #include "ui/colours.h"
@@ -30,7 +30,7 @@ namespace {
 
 using WindowRunTest = UiDevsimTest;
 
-const WindowKind AllWindows[] = {WindowKind::Upgrade, WindowKind::Updater, WindowKind::Loader};
+const MainWindow AllWindows[] = {MainWindow::Upgrade, MainWindow::Updater, MainWindow::Loader};
 
 QColor TextColour(const QWidget* w) { return w->palette().color(QPalette::WindowText); }
 QColor Background(const QWidget* w) { return w->palette().color(QPalette::Window); }
@@ -41,12 +41,12 @@ constexpr int ChipSlot = 9;
 
 // The colour and look of the window's final text where the window shows one.
 void ExpectResultLook(const MainWindowUnderTest& w, uint32_t colour) {
-  if (w.kind == WindowKind::Updater) {
+  if (w.kind == MainWindow::Updater) {
     auto* form = static_cast<TForm1*>(w.window);
     EXPECT_FALSE(form->Label2->isHidden());
     EXPECT_EQ(Background(form->Label2), ToQColor(colour));
     EXPECT_EQ(TextColour(form->Label2), ToQColor(ColourWhite));
-  } else if (w.kind == WindowKind::Loader) {
+  } else if (w.kind == MainWindow::Loader) {
     auto* form = static_cast<TForm6*>(w.window);
     EXPECT_EQ(TextColour(form->Label1), ToQColor(colour));
     EXPECT_TRUE(form->Label1->font().bold());
@@ -55,12 +55,12 @@ void ExpectResultLook(const MainWindowUnderTest& w, uint32_t colour) {
 
 TEST_F(WindowRunTest, EachWindowUpdatesTheDeviceToItsSuccessText) {
   const struct {
-    WindowKind kind;
+    MainWindow kind;
     const char* success;
   } cases[] = {
-      {WindowKind::Upgrade, "Program OK"},
-      {WindowKind::Updater, " Program Ok "},
-      {WindowKind::Loader, "Successfully updated"},
+      {MainWindow::Upgrade, "Program OK"},
+      {MainWindow::Updater, " Program Ok "},
+      {MainWindow::Loader, "Successfully updated"},
   };
   const RunInput image = BuiltInImage(Chip, ChipSlot);
   for (const auto& c : cases) {
@@ -73,7 +73,7 @@ TEST_F(WindowRunTest, EachWindowUpdatesTheDeviceToItsSuccessText) {
     EXPECT_TRUE(w.startOffered());
     EXPECT_FALSE(EngineBusy());
     ExpectResultLook(w, ColourGreen);
-    if (c.kind == WindowKind::Updater) {
+    if (c.kind == MainWindow::Updater) {
       EXPECT_EQ(w.window->focusWidget(), w.start);
     }
     ClosePort(CurrentPort);
@@ -85,14 +85,14 @@ TEST_F(WindowRunTest, EachWindowUpdatesTheDeviceToItsSuccessText) {
 
 TEST_F(WindowRunTest, APortThatCannotBeOpenedEndsTheStartAtOnce) {
   const struct {
-    WindowKind kind;
+    MainWindow kind;
     const char* message;
     uint32_t colour;
   } cases[] = {
-      {WindowKind::Upgrade, "Invalid Port Com", ColourRed},
-      {WindowKind::Updater, "Invalid Port Com", ColourRed},
+      {MainWindow::Upgrade, "Invalid Port Com", ColourRed},
+      {MainWindow::Updater, "Invalid Port Com", ColourRed},
       // The Loader replaces the reopen's message with its own, left-aligned.
-      {WindowKind::Loader, "Port not valid. Select a new port.", ColourRed},
+      {MainWindow::Loader, "Port not valid. Select a new port.", ColourRed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(KindName(c.kind));
@@ -102,7 +102,7 @@ TEST_F(WindowRunTest, APortThatCannotBeOpenedEndsTheStartAtOnce) {
     EXPECT_EQ(w.message(), c.message);
     ExpectResultLook(w, c.colour);
     EXPECT_TRUE(w.startOffered());
-    if (c.kind == WindowKind::Loader) {
+    if (c.kind == MainWindow::Loader) {
       auto* form = static_cast<TForm6*>(w.window);
       EXPECT_EQ(form->Label1->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
       EXPECT_FALSE(form->Button2->isEnabled());
@@ -112,7 +112,7 @@ TEST_F(WindowRunTest, APortThatCannotBeOpenedEndsTheStartAtOnce) {
 }
 
 // A search that gets no answer takes its 100 probes of 100 ms (in virtual time).
-class NoDeviceTest : public VirtualTimeTest, public testing::WithParamInterface<WindowKind> {};
+class NoDeviceTest : public VirtualTimeTest, public testing::WithParamInterface<MainWindow> {};
 
 TEST_P(NoDeviceTest, ASearchWithoutAnswerEndsIdleWithTheWindowsText) {
   // The device answers only a probe that neither of these windows sends.
@@ -123,7 +123,7 @@ TEST_P(NoDeviceTest, ASearchWithoutAnswerEndsIdleWithTheWindowsText) {
   w.start->click();
   EXPECT_TRUE(w.startOffered());
   EXPECT_EQ(w.window->focusWidget(), w.start);
-  if (GetParam() == WindowKind::Updater) {
+  if (GetParam() == MainWindow::Updater) {
     auto* form = static_cast<TForm1*>(w.window);
     EXPECT_EQ(form->StatusBar1->panelText(1), "Device not Found");
     EXPECT_TRUE(form->Label2->isHidden());  // no run, no result line
@@ -137,7 +137,7 @@ TEST_P(NoDeviceTest, ASearchWithoutAnswerEndsIdleWithTheWindowsText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(UpdaterAndLoader, NoDeviceTest,
-                         testing::Values(WindowKind::Updater, WindowKind::Loader),
+                         testing::Values(MainWindow::Updater, MainWindow::Loader),
                          [](const auto& info) { return std::string(KindName(info.param)); });
 
 // The window made active, as a user's click or the window manager makes it: only then does
@@ -177,7 +177,7 @@ TEST_F(KeyboardTest, ReturnAndEnterPressTheFocusedStartAndStopButtons) {
       {Qt::Key_Return, true, " User Abort !! "},
       {Qt::Key_Enter, false, " CHK Error !! "},
   };
-  for (WindowKind kind : AllWindows) {
+  for (MainWindow kind : AllWindows) {
     for (const auto& e : endings) {
       SCOPED_TRACE(testing::Message() << KindName(kind) << " " << e.result);
       devsim::Config config;
@@ -205,7 +205,7 @@ TEST_F(KeyboardTest, ReturnAndEnterPressTheFocusedStartAndStopButtons) {
 
 TEST_F(KeyboardTest, TheLoadersPortMenuDuringARunLeavesTheRunsMessagesAndClearsTheButtons) {
   link.connect(devsim::Config{});
-  const MainWindowUnderTest w = open(WindowKind::Loader);
+  const MainWindowUnderTest w = open(MainWindow::Loader);
   auto* form = static_cast<TForm6*>(w.window);
   TForm3* dialog = Make<TForm3>();
   link.when([&] { return Writing(link) && form->ProgressBar1->value() > 0; },
@@ -242,7 +242,7 @@ void ExpectStoppedAtFrame3(DevsimProcess& device) {
 }
 
 TEST_F(WindowRunTest, StopDuringARunEndsItWithUserAbort) {
-  for (WindowKind kind : AllWindows) {
+  for (MainWindow kind : AllWindows) {
     SCOPED_TRACE(KindName(kind));
     DevsimProcess& device = startDevice(LateRun());
     const MainWindowUnderTest w = open(kind);
@@ -251,19 +251,20 @@ TEST_F(WindowRunTest, StopDuringARunEndsItWithUserAbort) {
                      w.stop->click();
                      // At once, before the engine has noticed.
                      switch (kind) {
-                       case WindowKind::Upgrade:
+                       case MainWindow::Upgrade:
                          EXPECT_FALSE(w.start->isHidden());
                          EXPECT_TRUE(w.stop->isHidden());
                          break;
-                       case WindowKind::Updater:  // neither button until the result
+                       case MainWindow::Updater:  // neither button until the result
                          EXPECT_TRUE(w.start->isHidden());
                          EXPECT_TRUE(w.stop->isHidden());
                          break;
-                       case WindowKind::Loader:
+                       case MainWindow::Loader:
                          EXPECT_TRUE(w.start->isEnabled());
                          EXPECT_FALSE(w.stop->isEnabled());
                          EXPECT_EQ(BarStateOf(w.bar), BarState::Error);
                          break;
+                       case MainWindow::None: break;
                      }
                    });
     w.start->click();
@@ -271,7 +272,7 @@ TEST_F(WindowRunTest, StopDuringARunEndsItWithUserAbort) {
     EXPECT_EQ(w.message(), " User Abort !! ");
     ExpectResultLook(w, ColourRed);
     EXPECT_TRUE(w.startOffered());
-    if (kind == WindowKind::Loader) {
+    if (kind == MainWindow::Loader) {
       EXPECT_EQ(BarStateOf(w.bar), BarState::Error);
     }
     ExpectStoppedAtFrame3(device);
@@ -282,7 +283,7 @@ TEST_F(WindowRunTest, StopDuringARunEndsItWithUserAbort) {
 TEST_F(WindowRunTest, AStartPressedWhileTheEngineIsOnTheStackIsIgnored) {
   // After a stop the start button is offered again before the engine has unwound; a
   // second search run from there would take the stop request and let the run go on.
-  for (WindowKind kind : AllWindows) {
+  for (MainWindow kind : AllWindows) {
     SCOPED_TRACE(KindName(kind));
     DevsimProcess& device = startDevice(LateRun());
     const MainWindowUnderTest w = open(kind);
@@ -303,7 +304,7 @@ TEST_F(WindowRunTest, AStartPressedWhileTheEngineIsOnTheStackIsIgnored) {
 }
 
 TEST_F(WindowRunTest, ClosingDuringARunStopsItAndClosesOnceItHasUnwound) {
-  for (WindowKind kind : AllWindows) {
+  for (MainWindow kind : AllWindows) {
     SCOPED_TRACE(KindName(kind));
     DevsimProcess& device = startDevice(LateRun());
     const MainWindowUnderTest w = open(kind);
@@ -335,7 +336,7 @@ TEST_F(WindowRunTest, APortChosenDuringARunBecomesCurrentWhenTheRunHasEnded) {
   DevsimProcess& second = startDevice({}, "COM2");
   UsePorts({{"COM1", "devsim 1"}, {"COM2", "devsim 2"}});
   const RunInput image = BuiltInImage(Chip, ChipSlot);
-  const MainWindowUnderTest w = open(WindowKind::Upgrade);
+  const MainWindowUnderTest w = open(MainWindow::Upgrade);
   auto* form = static_cast<TForm5*>(w.window);
   TForm3* dialog = Make<TForm3>();
   OnceWhen choose([&] { return first.transcriptCount(FrameNumber(3)) == 1; },

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/view.h"
+#include "view/view.h"
 
 namespace {
 
@@ -18,7 +18,6 @@ void CallEveryOperation() {
   SetIdle();
   SetStatusText(StatusBarHandle{1}, MessagePanel, "text");
   ShowDeviceInfo();
-  ShowPortText(StatusBarHandle{1}, "COM1");
   EXPECT_EQ(ErrorBox("text", "caption", 0), 0);
   SetBarPosition(BarHandle{1}, 5);
   SetBarMaximum(BarHandle{1}, 10);

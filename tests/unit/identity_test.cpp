@@ -1,35 +1,35 @@
 #include <gtest/gtest.h>
 
-#include "startup/identity.h"
+#include "catalogue/identity.h"
 
 namespace {
 
-struct VariantCase {
+struct MainWindowCase {
   const char* identity;
-  Variant expected;
+  MainWindow expected;
 };
 
-TEST(Identity, VariantFollowsTheCodesInTheIdentity) {
-  const VariantCase cases[] = {
-      {nullptr, Variant::Updater},
-      {"", Variant::Updater},
-      {"SOL BX 02.10.00", Variant::Updater},
-      {"KAP DL 01.24.04.00", Variant::Upgrade},
-      {"PURGE 1", Variant::Upgrade},
-      {"VT 2.0", Variant::Loader},
-      {"VT720 2.0", Variant::Updater},   // contains "VT", but VT720 keeps the Updater
-      {"VT720 HUB", Variant::Updater},
-      {"FJ.100", Variant::Loader},       // contains "J." as well
-      {"KAP HUB 1.0", Variant::Upgrade}, // the Upgrade codes win
-      {"LOM VT720", Variant::Upgrade},
-      {"ABC 1.0F.2", Variant::Loader},   // codes match inside the release number
-      {"XNAVY", Variant::Upgrade},       // and inside words
-      {"kap dl", Variant::Updater},      // case-sensitive
-      {"MIRAL 3", Variant::Loader},
-      {"QIX LD 03.01.00", Variant::Loader},
+TEST(Identity, MainWindowFollowsTheCodesInTheIdentity) {
+  const MainWindowCase cases[] = {
+      {nullptr, MainWindow::Updater},
+      {"", MainWindow::Updater},
+      {"SOL BX 02.10.00", MainWindow::Updater},
+      {"KAP DL 01.24.04.00", MainWindow::Upgrade},
+      {"PURGE 1", MainWindow::Upgrade},
+      {"VT 2.0", MainWindow::Loader},
+      {"VT720 2.0", MainWindow::Updater},   // contains "VT", but VT720 keeps the Updater
+      {"VT720 HUB", MainWindow::Updater},
+      {"FJ.100", MainWindow::Loader},       // contains "J." as well
+      {"KAP HUB 1.0", MainWindow::Upgrade}, // the Upgrade codes win
+      {"LOM VT720", MainWindow::Upgrade},
+      {"ABC 1.0F.2", MainWindow::Loader},   // codes match inside the release number
+      {"XNAVY", MainWindow::Upgrade},       // and inside words
+      {"kap dl", MainWindow::Updater},      // case-sensitive
+      {"MIRAL 3", MainWindow::Loader},
+      {"QIX LD 03.01.00", MainWindow::Loader},
   };
-  for (const VariantCase& c : cases)
-    EXPECT_EQ(ChooseVariant(c.identity), c.expected) << (c.identity ? c.identity : "(none)");
+  for (const MainWindowCase& c : cases)
+    EXPECT_EQ(ChooseMainWindow(c.identity), c.expected) << (c.identity ? c.identity : "(none)");
 }
 
 TEST(Identity, TitlesOfThisReleaseAreExact) {

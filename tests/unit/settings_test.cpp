@@ -6,7 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "serial/channel.h"
-#include "startup/settings.h"
+#include "serial/remembered_port.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -22,7 +22,7 @@ TEST_F(QixLoaderTest, CreationMarksTheTitleAndHidesTheLogo) {
 TEST_F(QixLoaderTest, UpdatesADeviceThatAnswersOnlyTheNProbe) {
   const RunInput image = BuiltInImage(0x48, 9);
   DevsimProcess& device = startDevice({"--probes", "C6"});
-  const MainWindowUnderTest w = open(WindowKind::Loader);
+  const MainWindowUnderTest w = open(MainWindow::Loader);
   w.start->click();
   auto* form = static_cast<TForm6*>(w.window);
   EXPECT_EQ(form->Label1->text(), "Successfully updated");

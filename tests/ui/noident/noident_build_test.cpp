@@ -2,7 +2,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 
-#include "startup/identity.h"
+#include "catalogue/identity.h"
 #include "support/ui_fixture.h"
 #include "ui/updater_window.h"
 
@@ -12,7 +12,7 @@ using NoIdentityBuildTest = UiTest;
 
 TEST_F(NoIdentityBuildTest, RunsAsTheUpdaterShowingTheFallbackIdentity) {
   ASSERT_EQ(ProductIdentity(), nullptr);
-  EXPECT_EQ(ChooseVariant(ProductIdentity()), Variant::Updater);
+  EXPECT_EQ(ChooseMainWindow(ProductIdentity()), MainWindow::Updater);
   TForm1* form = Make<TForm1>();
   EXPECT_TRUE(form->isMainWindow());
   EXPECT_EQ(form->windowTitle(), "Updater 2.7 - LNK88.2 00.04   [ Mar 04 2021 ]");

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 
-#include "startup/identity.h"
+#include "catalogue/identity.h"
 #include "support/ui_fixture.h"
 #include "ui/status_bar.h"
 #include "ui/updater_window.h"
@@ -14,7 +14,7 @@ namespace {
 using UpdaterBuildTest = UiTest;
 
 TEST_F(UpdaterBuildTest, RunsAsTheUpdaterWithItsIdentityAndTheSecondLogo) {
-  EXPECT_EQ(ChooseVariant(ProductIdentity()), Variant::Updater);
+  EXPECT_EQ(ChooseMainWindow(ProductIdentity()), MainWindow::Updater);
   TForm1* form = Make<TForm1>();
   TForm4* versions = Make<TForm4>();
   EXPECT_TRUE(form->isMainWindow());

@@ -1,6 +1,6 @@
-#include "engine/view.h"
+#include "view/view.h"
 
-EngineWindow RunningWindow = EngineWindow::None;
+MainWindow RunningWindow = MainWindow::None;
 int32_t StatusPanels[4] = {0, 1, 2, 3};
 
 namespace {
@@ -50,10 +50,6 @@ int ErrorBox(const char* text, const char* caption, int flags) {
   return op != nullptr ? op(text, caption, flags) : 0;
 }
 
-void ShowPortText(StatusBarHandle statusBar, const char* text) {
-  if (auto op = Operation(&EngineView::showPortStatus)) op(statusBar, text);
-}
-
 void SetBarPosition(BarHandle bar, int position) {
   if (auto op = Operation(&EngineView::setBarPosition)) op(bar, position);
 }
@@ -83,7 +79,7 @@ void ShowStep(EngineStep step) {
 }
 
 void ResetView() {
-  RunningWindow = EngineWindow::None;
+  RunningWindow = MainWindow::None;
   StatusPanels[PortPanel] = 0;
   StatusPanels[MessagePanel] = 1;
   StatusPanels[DevicePanel] = 2;

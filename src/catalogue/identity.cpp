@@ -1,4 +1,4 @@
-#include "startup/identity.h"
+#include "catalogue/identity.h"
 
 #include <cstring>
 
@@ -25,13 +25,13 @@ const char* DisplayIdentity() {
 
 bool IdentityHas(const char* code) { return Contains(DisplayIdentity(), code); }
 
-Variant ChooseVariant(const char* identity) {
-  if (identity == nullptr) return Variant::Updater;
-  if (ContainsAny(identity, {"KAP", "DEX", "LOM", "PURGE", "NAV", "ORB"})) return Variant::Upgrade;
+MainWindow ChooseMainWindow(const char* identity) {
+  if (identity == nullptr) return MainWindow::Updater;
+  if (ContainsAny(identity, {"KAP", "DEX", "LOM", "PURGE", "NAV", "ORB"})) return MainWindow::Upgrade;
   if (!Contains(identity, "VT720") &&
       ContainsAny(identity, {"VT", "HUB", "QIX", "MIRAC", "MIRAL", "J.", "F.", "FJ."}))
-    return Variant::Loader;
-  return Variant::Updater;
+    return MainWindow::Loader;
+  return MainWindow::Updater;
 }
 
 std::string UpdaterTitle() {

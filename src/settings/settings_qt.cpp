@@ -1,6 +1,6 @@
 // The settings store on Linux: QSettings, one INI file per window variant under
 // $XDG_CONFIG_HOME.
-#include "startup/settings.h"
+#include "settings/settings.h"
 
 #include <QSettings>
 

@@ -1,8 +1,10 @@
-// The product identity of the build, the window variant it selects, and the fixed
+// The product identity of the build, the main window it selects, and the fixed
 // texts composed from it (window titles, version dialog caption).
 #pragma once
 
 #include <string>
+
+#include "view/view.h"  // MainWindow
 
 // The build's identity, or nullptr for a build made without one.
 const char* ProductIdentity();
@@ -11,9 +13,9 @@ const char* DisplayIdentity();
 // Whether a product code occurs in the display identity (case-sensitive substring).
 bool IdentityHas(const char* code);
 
-enum class Variant { Updater, Loader, Upgrade };
-// The main window an identity selects (nullptr: no identity).
-Variant ChooseVariant(const char* identity);
+// The main window an identity selects (nullptr: no identity): Upgrade, Loader or Updater,
+// never None.
+MainWindow ChooseMainWindow(const char* identity);
 
 std::string UpdaterTitle();
 std::string LoaderTitle();

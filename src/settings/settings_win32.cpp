@@ -1,6 +1,6 @@
 // The settings store in the Windows registry: one key per window variant under
 // HKEY_LOCAL_MACHINE, string values.
-#include "startup/settings.h"
+#include "settings/settings.h"
 
 #include <windows.h>
 

@@ -1,6 +1,7 @@
-#include "startup/settings.h"
+#include "serial/remembered_port.h"
 
 #include "serial/channel.h"
+#include "settings/settings.h"
 
 void LoadRememberedPort(uint8_t root) {
   const std::string text = ReadSetting("com", root);

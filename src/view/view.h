@@ -29,8 +29,8 @@ enum class EngineStep {
 // Which main window runs the engine: it decides the probe byte and which texts go where.
 // The front end sets it (the windows from the windows that exist, in the order Loader,
 // Upgrade, Updater); None until then.
-enum class EngineWindow { None, Loader, Upgrade, Updater };
-extern EngineWindow RunningWindow;
+enum class MainWindow { None, Loader, Upgrade, Updater };
+extern MainWindow RunningWindow;
 
 // Entries of the panel table: which status-bar panel carries which kind of text.
 enum StatusPanelEntry { PortPanel = 0, MessagePanel = 1, DevicePanel = 2, ExtraPanel = 3 };
@@ -48,8 +48,6 @@ struct EngineView {
   void (*setStatusText)(StatusBarHandle statusBar, StatusPanelEntry entry, const char* text);
   // The device on the line and the image chosen for it (DeviceInfo, CurrentImage, RRecord).
   void (*showDeviceInfo)();
-  // The selected port, "COM<n>" or "-----".
-  void (*showPortStatus)(StatusBarHandle statusBar, const char* text);
   // A message the user must acknowledge; the button pressed.
   int (*errorBox)(const char* text, const char* caption, int flags);
   // The progress bar of searches and runs.
@@ -80,8 +78,6 @@ void SetStatusText(StatusBarHandle statusBar, StatusPanelEntry entry, const char
 void ShowDeviceInfo();
 // Modal message box; the button pressed (0 without a view).
 int ErrorBox(const char* text, const char* caption, int flags);
-// The port panel's text; the channel's ShowPortStatus composes it from the selected port.
-void ShowPortText(StatusBarHandle statusBar, const char* text);
 
 void SetBarPosition(BarHandle bar, int position);
 void SetBarMaximum(BarHandle bar, int maximum);
