@@ -1,111 +1,164 @@
 #include "remote/udp_listener.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QHostAddress>
-#include <QUdpSocket>
-#include <QVariant>
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
+
 #include <optional>
+
+#include "platform/process_arguments.h"
 
 UdpDataHandler* UdpListener;
 
 namespace {
 
-std::optional<QStringList> givenArguments;
+std::optional<std::vector<std::string>> givenArguments;
 
-// Reads and drops every pending datagram: a socket that leaves one unread is not told of
-// the next.
-void DropDatagrams(QUdpSocket* socket) {
-  static thread_local char scratch[ListenerBufferSize];
-  while (socket->hasPendingDatagrams()) socket->readDatagram(scratch, sizeof scratch);
+#ifdef _WIN32
+using Socket = SOCKET;
+constexpr Socket NoSocket = INVALID_SOCKET;
+int LastError() { return WSAGetLastError(); }
+void CloseSocket(Socket s) { closesocket(s); }
+int Poll(Socket s, int ms) {
+  WSAPOLLFD p{s, POLLRDNORM, 0};
+  return WSAPoll(&p, 1, ms);
 }
-
-// Binds all local addresses: dual-stack where the system has IPv6, IPv4 otherwise. No
-// address sharing, so a port already taken is a bind failure.
-bool Bind(QUdpSocket* socket, quint16 port) {
-  if (socket->bind(QHostAddress::Any, port, QAbstractSocket::DontShareAddress)) return true;
-  if (socket->error() != QAbstractSocket::UnsupportedSocketOperationError) return false;
-  return socket->bind(QHostAddress::AnyIPv4, port, QAbstractSocket::DontShareAddress);
+std::string ErrorText(int code) {
+  char text[256] = "";
+  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                 static_cast<DWORD>(code), 0, text, sizeof text, nullptr);
+  std::string s = text;
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == '.')) s.pop_back();
+  return s;
 }
+// Winsock is started once for the process and left to end with it.
+bool StartSockets() {
+  static const bool started = [] {
+    WSADATA data;
+    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+  }();
+  return started;
+}
+bool NoIPv6(int code) { return code == WSAEAFNOSUPPORT; }
+#else
+using Socket = int;
+constexpr Socket NoSocket = -1;
+int LastError() { return errno; }
+void CloseSocket(Socket s) { close(s); }
+int Poll(Socket s, int ms) {
+  pollfd p{s, POLLIN, 0};
+  return poll(&p, 1, ms);
+}
+std::string ErrorText(int code) { return std::strerror(code); }
+bool StartSockets() { return true; }
+bool NoIPv6(int code) { return code == EAFNOSUPPORT; }
+#endif
 
-// The process's arguments as it was started. The application object takes its own options
-// (such as -style) out of argv, which would make a later argument look like the first;
-// the kernel keeps the original list.
-QStringList ProcessArguments() {
-  QFile file(QStringLiteral("/proc/self/cmdline"));
-  const QByteArray all = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-  if (all.isEmpty()) return QCoreApplication::arguments();
-  QStringList arguments;
-  for (const QByteArray& item : all.split('\0')) arguments << QString::fromLocal8Bit(item);
-  if (all.endsWith('\0')) arguments.removeLast();  // every argument ends with a NUL
-  return arguments;
+// How long the listener thread waits for a datagram before it looks whether it should end.
+constexpr int StopCheckMs = 50;
+
+// A socket bound to the port on every local address: dual-stack where the system has IPv6,
+// IPv4 otherwise. The port is never shared, so a port already taken fails the bind.
+Socket Bind(uint16_t port, int* error) {
+  Socket s = socket(AF_INET6, SOCK_DGRAM, 0);
+  if (s != NoSocket) {
+    int off = 0;
+    setsockopt(s, IPPROTO_IPV6, IPV6_V6ONLY, reinterpret_cast<const char*>(&off), sizeof off);
+#ifdef _WIN32
+    BOOL exclusive = TRUE;
+    setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
+               sizeof exclusive);
+#endif
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_any;
+    address.sin6_port = htons(port);
+    if (bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return s;
+    *error = LastError();
+    CloseSocket(s);
+    return NoSocket;
+  }
+  if (!NoIPv6(LastError())) {
+    *error = LastError();
+    return NoSocket;
+  }
+  s = socket(AF_INET, SOCK_DGRAM, 0);
+  if (s == NoSocket) {
+    *error = LastError();
+    return NoSocket;
+  }
+#ifdef _WIN32
+  BOOL exclusive = TRUE;
+  setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
+             sizeof exclusive);
+#endif
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  address.sin_port = htons(port);
+  if (bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return s;
+  *error = LastError();
+  CloseSocket(s);
+  return NoSocket;
 }
 
 }  // namespace
 
-UdpDataHandler::UdpDataHandler(quint16 port) : port_(port) {
-  thread_.setObjectName("udp-listener");
-  receiver_ = new QObject;
-  receiver_->moveToThread(&thread_);
-  QObject::connect(&thread_, &QThread::finished, receiver_, &QObject::deleteLater);
-  // The listener ends with the program; stop its thread before the application goes.
-  if (QCoreApplication* app = QCoreApplication::instance())
-    QObject::connect(app, &QCoreApplication::aboutToQuit, this, [this] {
-      thread_.quit();
-      thread_.wait();
-    });
-}
+UdpDataHandler::UdpDataHandler(uint16_t port) : port_(port) {}
 
 UdpDataHandler::~UdpDataHandler() {
-  thread_.quit();
-  thread_.wait();
+  stopping_ = true;
+  if (thread_.joinable()) thread_.join();
+  if (socket_ != -1) CloseSocket(static_cast<Socket>(socket_));
 }
 
-bool UdpDataHandler::activate(QString* error) {
-  thread_.start();
-  QString failure;
-  bool bound = false;
-  QMetaObject::invokeMethod(
-      receiver_,
-      [&] {
-        auto* socket = new QUdpSocket(receiver_);
-        socket->setReadBufferSize(ListenerBufferSize);
-        bound = Bind(socket, port_);
-        if (!bound) {
-          failure = socket->errorString();
-          delete socket;
-          return;
-        }
-        socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption,
-                                QVariant(ListenerBufferSize));
-        QObject::connect(socket, &QUdpSocket::readyRead, socket,
-                         [socket] { DropDatagrams(socket); });
-      },
-      Qt::BlockingQueuedConnection);
-  bound_ = bound;
-  if (!bound) {
-    // Nothing to listen on: the thread has no more work.
-    thread_.quit();
-    thread_.wait();
-    error_ = failure;
-    if (error != nullptr) *error = failure;
+bool UdpDataHandler::activate(std::string* error) {
+  int code = 0;
+  const Socket s = StartSockets() ? Bind(port_, &code) : NoSocket;
+  bound_ = s != NoSocket;
+  if (!bound_) {
+    error_ = code != 0 ? ErrorText(code) : "The network could not be started";
+    if (error != nullptr) *error = error_;
+    return false;
   }
-  return bound;
+  const int size = ListenerBufferSize;
+  setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&size), sizeof size);
+  socket_ = static_cast<intptr_t>(s);
+  thread_ = std::thread([this] { Listen(); });
+  return true;
 }
 
-bool ListenerAsked(const QStringList& arguments) {
-  return arguments.size() >= 2 &&
-         arguments.at(1).compare(QStringLiteral("\\P"), Qt::CaseInsensitive) == 0;
+// Reads and drops every datagram until the handler ends.
+void UdpDataHandler::Listen() {
+  static thread_local char scratch[ListenerBufferSize];
+  const auto s = static_cast<Socket>(socket_);
+  while (!stopping_) {
+    if (Poll(s, StopCheckMs) > 0) recv(s, scratch, sizeof scratch, 0);
+  }
 }
 
-void UseListenerArguments(const QStringList* arguments) {
+bool ListenerAsked(const std::vector<std::string>& arguments) {
+  return arguments.size() >= 2 && (arguments[1] == "\\P" || arguments[1] == "\\p");
+}
+
+void UseListenerArguments(const std::vector<std::string>* arguments) {
   if (arguments != nullptr)
     givenArguments = *arguments;
   else
     givenArguments.reset();
 }
 
-bool StartListener(QString* error) {
+bool StartListener(std::string* error) {
   if (!ListenerAsked(givenArguments ? *givenArguments : ProcessArguments())) return true;
   UdpListener = new UdpDataHandler(ListenerPort);
   return UdpListener->activate(error);

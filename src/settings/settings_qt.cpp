@@ -21,7 +21,7 @@ Store StoreOf(uint8_t root) {
 
 }  // namespace
 
-std::string ReadSetting(const char* name, uint8_t root) {
+std::string SystemReadSetting(const char* name, uint8_t root) {
   const Store store = StoreOf(root);
   QSettings settings(QSettings::NativeFormat, QSettings::UserScope, store.organisation,
                      store.application);
@@ -35,7 +35,7 @@ std::string ReadSetting(const char* name, uint8_t root) {
   return value.toString().toStdString();
 }
 
-void WriteSetting(const char* name, const char* value, uint8_t root) {
+void SystemWriteSetting(const char* name, const char* value, uint8_t root) {
   const Store store = StoreOf(root);
   QSettings settings(QSettings::NativeFormat, QSettings::UserScope, store.organisation,
                      store.application);

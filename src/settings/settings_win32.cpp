@@ -16,7 +16,7 @@ const char* KeyOf(uint8_t root) {
 
 }  // namespace
 
-std::string ReadSetting(const char* name, uint8_t root) {
+std::string SystemReadSetting(const char* name, uint8_t root) {
   HKEY key = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, KeyOf(root), 0, KEY_READ, &key) != ERROR_SUCCESS) return "";
   std::string text;
@@ -38,7 +38,7 @@ std::string ReadSetting(const char* name, uint8_t root) {
   return text;
 }
 
-void WriteSetting(const char* name, const char* value, uint8_t root) {
+void SystemWriteSetting(const char* name, const char* value, uint8_t root) {
   HKEY key = nullptr;
   if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, KeyOf(root), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
                       nullptr) != ERROR_SUCCESS)

@@ -1,4 +1,11 @@
-// Entry point of a release executable.
-#include "startup/program.h"
+// Entry point of a release's window on Linux: the forms over the Qt kit.
+#include <QApplication>
 
-int main(int argc, char** argv) { return RunProgram(argc, argv); }
+#include "forms/program.h"
+#include "ui_qt/qt_kit.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  InstallQtKit();
+  return RunProgram();
+}

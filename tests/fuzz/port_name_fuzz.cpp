@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ui/port_entry.h"
+#include "forms/port_entry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string name(reinterpret_cast<const char*>(data), size);

@@ -11,8 +11,6 @@
 #include "support/recording_view.h"
 #include "support/sim_link.h"
 
-// The window the engine is set up for, as the windows set it up at their creation.
-using MainWindow = MainWindow;
 
 class EngineTest : public testing::Test {
  protected:

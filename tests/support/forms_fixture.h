@@ -1,0 +1,44 @@
+// The forms' tests: the real forms over a recording kit (no toolkit), the real channel and
+// engine against the in-process simulated device in virtual time, the settings in memory and
+// a port listing of the test's own. Every test starts as the program does.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "forms/kit.h"
+#include "serial/port_discovery.h"
+#include "support/recording_kit.h"
+#include "support/sim_link.h"
+
+class FormsTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // A fresh start within one test, for tables of cases.
+  void restart() {
+    TearDown();
+    SetUp();
+  }
+
+  // Creates a form as the start-up does (the test fails when it cannot), and shows it.
+  void make(FormId form);
+  void open(FormId form);
+
+  // The remembered port of a settings root, before a window reads it or after it wrote it.
+  static void Remember(uint8_t root, const char* value);
+  static std::string Remembered(uint8_t root);
+  // The ports the next port listing finds (port name, friendly name).
+  static void UsePorts(std::vector<PortCandidate> ports);
+
+  // The device on the line from now on: chip 0x48 (18F26k80, image slot 9) with a V record
+  // by default, its answers timed as on a real line.
+  devsim::Device& connect(devsim::Config config);
+  static devsim::Config Device(uint8_t chip = 0x48, uint8_t version = 5);
+
+  RecordingKit kit;
+  SimLink link;
+};
