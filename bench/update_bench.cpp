@@ -54,11 +54,11 @@
 #include "protocol/run.h"
 #include "protocol/search.h"
 #include "serial/channel.h"
-#include "ui/forms.h"
-#include "ui/status_bar.h"
-#include "ui/window_view.h"
-#include "ui/updater_window.h"
-#include "ui/upgrade_window.h"
+#include "forms/form_view.h"
+#include "forms/forms.h"
+#include "forms/upgrade_form.h"
+#include "ui_qt/qt_kit.h"
+#include "ui_qt/status_bar.h"
 
 extern char** environ;
 
@@ -320,10 +320,12 @@ bool EngineUpdate(const Strategy& strategy) {
   wait.processMessages = TimedRound;
   wait.waitInput = strategy.waitInput;
   InstallWaitBackend(&wait);
-  const int16_t found = UpdateDevices(HandleOf(Form5->ProgressBar1), HandleOf(Form5->StatusBar1),
-                                      HandleOf(Form5->ProgressBar2));
+  const int16_t found =
+      UpdateDevices(BarHandleOf(TForm5::ProgressBar1), StatusBarHandleOf(TForm5::StatusBar1),
+                    BarHandleOf(TForm5::ProgressBar2));
   InstallWaitBackend(nullptr);
-  const QString message = Form5->StatusBar1->panelText(StatusPanels[MessagePanel]);
+  const QString message =
+      QtControl<TStatusBar>(TForm5::StatusBar1)->panelText(StatusPanels[MessagePanel]);
   if (message == QLatin1String("Program OK")) return true;
   std::fprintf(stderr, "the update failed (search %d, message \"%s\")\n", found,
                message.toUtf8().constData());
@@ -560,7 +562,8 @@ int main(int argc, char** argv) {
   if (groups.empty()) return Usage(argv[0]);
 
   QApplication app(argc, argv);
-  InstallWindowView();
+  InstallQtKit();
+  InstallFormView();
   QTemporaryDir work;
   if (!work.isValid()) return 1;
   const std::string dir = QDir::toNativeSeparators(work.path()).toStdString();
@@ -577,9 +580,9 @@ int main(int argc, char** argv) {
   InstallSerialBackend(&serial);
 
   // The Upgrade window, and the hidden Updater window that the status channel and re-sends use.
-  auto* upgrade = new TForm5;
-  auto* updater = new TForm1;
-  upgrade->show();
+  CreateForm(FormId::Form5);
+  CreateForm(FormId::Form1);
+  kit::ShowForm(FormId::Form5);
   app.processEvents();
 
   // Run by run, every image and way of waiting in turn, so that a change in the machine's
@@ -611,7 +614,6 @@ int main(int argc, char** argv) {
   PrintTables(groups, runs);
 
   InstallSerialBackend(nullptr);
-  delete updater;
-  delete upgrade;
+  ResetForms();
   return allOk ? 0 : 1;
 }

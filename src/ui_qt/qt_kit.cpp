@@ -155,10 +155,8 @@ class DialogFormWindow : public QDialog {
     QDialog::showEvent(event);
   }
   void closeEvent(QCloseEvent* event) override {
-    if (CloseAllowed(form_, event)) QDialog::closeEvent(event);
+    if (CloseAllowed(form_, event)) QDialog::closeEvent(event);  // hides the dialog
   }
-  // Escape closes as the close box does.
-  void reject() override { close(); }
 
  private:
   FormId form_;
@@ -215,6 +213,7 @@ QWidget* MakeControl(const ControlDesign& design, FormId form, QWidget* parent) 
     }
     case ControlKind::Image: {
       auto* image = new QLabel(parent);
+      image->setTextFormat(Qt::PlainText);
       image->setAlignment(Qt::AlignCenter);
       image->setPixmap(LogoPixmap(design.logo, QSize(design.bounds.width, design.bounds.height)));
       widget = image;

@@ -4,6 +4,7 @@
 // nothing may be reported as success unless every frame was acknowledged.
 #include <signal.h>
 
+#include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <map>
@@ -15,9 +16,8 @@
 #include "serial/channel.h"
 #include "settings/settings.h"
 #include "support/ui_devsim.h"
-#include "ui/engine_session.h"
-#include "ui/status_bar.h"
-#include "ui/upgrade_window.h"
+#include "forms/session.h"
+#include "ui_qt/status_bar.h"
 
 namespace {
 

@@ -3,14 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMainWindow>
+#include <QProgressBar>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include "forms/loader_form.h"
+#include "forms/updater_form.h"
+#include "forms/upgrade_form.h"
 #include "settings/settings.h"
-#include "ui/loader_window.h"
-#include "ui/status_bar.h"
-#include "ui/updater_window.h"
-#include "ui/upgrade_window.h"
+#include "ui_qt/status_bar.h"
 
 const char* KindName(MainWindow kind) {
   switch (kind) {
@@ -24,9 +26,9 @@ const char* KindName(MainWindow kind) {
 
 QString MainWindowUnderTest::message() const {
   switch (kind) {
-    case MainWindow::Upgrade: return static_cast<TForm5*>(window)->StatusBar1->panelText(1);
-    case MainWindow::Updater: return static_cast<TForm1*>(window)->Label2->text();
-    case MainWindow::Loader: return static_cast<TForm6*>(window)->Label1->text();
+    case MainWindow::Upgrade: return Q<TStatusBar>(TForm5::StatusBar1)->panelText(1);
+    case MainWindow::Updater: return Q<QLabel>(TForm1::Label2)->text();
+    case MainWindow::Loader: return Q<QLabel>(TForm6::Label1)->text();
     case MainWindow::None: break;
   }
   return {};
@@ -37,26 +39,23 @@ bool MainWindowUnderTest::startOffered() const {
 }
 
 MainWindowUnderTest UiDevsimTest::open(MainWindow kind) {
-  MainWindowUnderTest w{kind, nullptr, nullptr, nullptr, nullptr, 0};
+  MainWindowUnderTest w{kind, nullptr, nullptr, nullptr, nullptr, 0, FormId::Form1};
   switch (kind) {
-    case MainWindow::Upgrade: {
-      auto* f = Make<TForm5>();
-      w = {kind, f, f->Button1, f->Button2, f->ProgressBar1, UpgradeSettings};
+    case MainWindow::Upgrade:
+      w = {kind, nullptr, nullptr, nullptr, nullptr, UpgradeSettings, FormId::Form5};
       break;
-    }
-    case MainWindow::Updater: {
-      auto* f = Make<TForm1>();
-      w = {kind, f, f->Button1, f->Button2, f->ProgressBar1, UpdaterSettings};
+    case MainWindow::Updater:
+      w = {kind, nullptr, nullptr, nullptr, nullptr, UpdaterSettings, FormId::Form1};
       break;
-    }
-    case MainWindow::Loader: {
-      auto* f = Make<TForm6>();
-      w = {kind, f, f->Button1, f->Button2, f->ProgressBar1, LoaderSettings};
+    case MainWindow::Loader:
+      w = {kind, nullptr, nullptr, nullptr, nullptr, LoaderSettings, FormId::Form6};
       break;
-    }
     case MainWindow::None: return w;
   }
-  w.window->show();
+  w.window = qobject_cast<QMainWindow*>(UiTest::open(w.form));
+  w.start = Q<QPushButton>({w.form, Control::Button1});
+  w.stop = Q<QPushButton>({w.form, Control::Button2});
+  w.bar = Q<QProgressBar>({w.form, Control::ProgressBar1});
   return w;
 }
 

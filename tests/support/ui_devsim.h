@@ -33,6 +33,7 @@ struct MainWindowUnderTest {
   QPushButton* stop;   // "STOP", "&Stop", "Abort"
   QProgressBar* bar;   // the bar of searches and runs
   uint8_t settingsRoot;
+  FormId form;
   // The window's result or message: the Upgrade's message panel, the Updater's result
   // line, the Loader's message line.
   QString message() const;

@@ -5,8 +5,10 @@
 #include <QSettings>
 #include <cstdlib>
 
-#include "startup/program.h"
+#include "forms/forms.h"
+#include "forms/program.h"
 #include "settings/settings.h"
+#include "ui_qt/stop_signals.h"
 
 testing::AssertionResult HasCellHeight(const QFont& font, int cellHeight) {
   QFont larger = font;
@@ -34,7 +36,9 @@ bool FakeEnumeration(std::vector<PortCandidate>* out) {
 }
 
 void ResetSharedState() {
-  ResetProgramState();  // closes every port
+  ResetProgramState();  // the forms go, every port closes
+  ResetStopSignals();
+  InstallQtKit();
   fakePorts.clear();
   InstallPortEnumeration(FakeEnumeration);
 }
@@ -55,9 +59,19 @@ void UiTest::SetUp() {
 }
 
 void UiTest::TearDown() {
-  while (!windows_.empty()) windows_.pop_back();
   ResetSharedState();
   InstallPortEnumeration(nullptr);
+}
+
+QWidget* UiTest::make(FormId form) {
+  EXPECT_TRUE(CreateForm(form));
+  return QtWidgetOf({form, Control::Self});
+}
+
+QWidget* UiTest::open(FormId form) {
+  QWidget* window = make(form);
+  if (window != nullptr) window->show();
+  return window;
 }
 
 void UiTest::Remember(uint8_t root, const char* value) { WriteSetting("com", value, root); }

@@ -1,6 +1,7 @@
-// UI tests start as the program does: no windows, the shared state of the channel, the
-// decoder, the catalogue and the panel table at its start values, and the settings and
-// the ports folder in a temporary folder of the test's own.
+// Tests of the Qt kit start as the program does: no forms, the program's modules at their
+// start values, the Qt kit installed, and the settings and the ports folder in a temporary
+// folder of the test's own. Forms are made through the kit; their widgets are found by
+// their designed names (QtControl).
 #pragma once
 
 #include <QFont>
@@ -10,12 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "forms/kit.h"
 #include "serial/port_discovery.h"
+#include "ui_qt/qt_kit.h"
 
 // Whether a font has the designed cell height (ascent + descent, in pixels): the largest
 // pixel size whose cell is no higher.
@@ -27,19 +29,30 @@ bool CoversOnScreen(const QWidget* window, const QWidget* control);
 // Failure messages show texts as text.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
+// A form's widget by its designed name; the test fails when there is none.
+template <class T>
+T* Q(ControlId control) {
+  T* widget = QtControl<T>(control);
+  EXPECT_NE(widget, nullptr) << "Form" << static_cast<int>(control.form) << " control "
+                             << static_cast<int>(control.control);
+  return widget;
+}
+
 class UiTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
-
-  // Creates a form as the start-up does; the test's forms are deleted at its end, the last
-  // one made first.
-  template <class Form>
-  Form* Make() {
-    auto* form = new Form();
-    windows_.emplace_back(form);
-    return form;
+  // A fresh start within one test, for tables of cases.
+  void restart() {
+    TearDown();
+    SetUp();
   }
+
+  // Creates a form as the start-up does (its widgets through the Qt kit, then the form's
+  // own creation); its window. Forms go at the end of the test.
+  QWidget* make(FormId form);
+  // The same, shown.
+  QWidget* open(FormId form);
 
   // The remembered port of a settings root, before a window reads it or after it wrote it.
   static void Remember(uint8_t root, const char* value);
@@ -54,5 +67,4 @@ class UiTest : public ::testing::Test {
 
  private:
   QTemporaryDir dir_;
-  std::vector<std::unique_ptr<QWidget>> windows_;
 };

@@ -9,17 +9,17 @@
 #include <cmath>
 #include <cstring>
 
-#include "view/colours.h"
-#include "view/view.h"
+#include "forms/form_view.h"
+#include "forms/forms.h"
+#include "forms/loader_form.h"
+#include "forms/updater_form.h"
+#include "forms/upgrade_form.h"
 #include "protocol/decoder.h"
 #include "support/ui_fixture.h"
-#include "ui/form_kit.h"
-#include "ui/forms.h"
-#include "ui/loader_window.h"
-#include "ui/status_bar.h"
-#include "ui/updater_window.h"
-#include "ui/upgrade_window.h"
-#include "ui/window_view.h"
+#include "ui_qt/status_bar.h"
+#include "ui_qt/widgets.h"
+#include "view/colours.h"
+#include "view/view.h"
 
 namespace {
 
@@ -66,10 +66,11 @@ const PanelText UpdaterTexts[] = {
 };
 
 template <size_t N>
-void ExpectReadable(TStatusBar* bar, const PanelText (&texts)[N]) {
+void ExpectReadable(ControlId statusBar, const PanelText (&texts)[N]) {
+  TStatusBar* bar = Q<TStatusBar>(statusBar);
   for (const PanelText& t : texts) {
     SCOPED_TRACE(t.text);
-    SetStatusText(HandleOf(bar), t.entry, t.text);
+    SetStatusText(StatusBarHandleOf(statusBar), t.entry, t.text);
     const QLabel* panel = bar->panel(StatusPanels[t.entry]);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->text(), t.text);
@@ -80,20 +81,18 @@ void ExpectReadable(TStatusBar* bar, const PanelText (&texts)[N]) {
       EXPECT_EQ(ToolTipText(panel), t.text);
     }
     // A shorter text that follows leaves no tooltip of the one before.
-    SetStatusText(HandleOf(bar), t.entry, "OK");
+    SetStatusText(StatusBarHandleOf(statusBar), t.entry, "OK");
     EXPECT_TRUE(panel->toolTip().isEmpty() || ToolTipText(panel) == "OK");
   }
 }
 
 TEST_F(TextFit, EveryPanelTextShowsInFullInItsPanelOrItsTooltip) {
   // The Updater first: the Upgrade window moves the device texts to its panel 3.
-  TForm1* updater = Make<TForm1>();
-  updater->show();
-  ExpectReadable(updater->StatusBar1, UpdaterTexts);
-  Form1 = nullptr;
-  TForm5* upgrade = Make<TForm5>();
-  upgrade->show();
-  ExpectReadable(upgrade->StatusBar1, UpgradeTexts);
+  open(FormId::Form1);
+  ExpectReadable(TForm1::StatusBar1, UpdaterTexts);
+  DestroyForm(FormId::Form1);
+  open(FormId::Form5);
+  ExpectReadable(TForm5::StatusBar1, UpgradeTexts);
 }
 
 TEST_F(TextFit, PanelsGrowWithTheFontAndKeepTheDesignedProportions) {
@@ -171,23 +170,21 @@ TEST_F(DarkPaletteTest, NeutralTextsStandOutFromTheirBackground) {
   VRecordSeen = true;
   std::strncpy(RRecord.text, "BL 8.1", RRecordTextLength);
 
-  TForm1* updater = Make<TForm1>();
-  updater->show();
+  open(FormId::Form1);
   SetPlainMark(0);
-  ExpectContrast("identity on the button face", updater->Label1);
+  ExpectContrast("identity on the button face", Q<QLabel>(TForm1::Label1));
   SetPlainMark(1);
-  ExpectContrast("identity on silver", updater->Label1);
+  ExpectContrast("identity on silver", Q<QLabel>(TForm1::Label1));
   ShowDeviceInfo();
-  ExpectContrast("device line", updater->Label3);
-  ExpectContrast("bootloader line", updater->Label4);
+  ExpectContrast("device line", Q<QLabel>(TForm1::Label3));
+  ExpectContrast("bootloader line", Q<QLabel>(TForm1::Label4));
   ShowProgress(" Programming... ", ColourButtonFace);
-  ExpectContrast("programming line", updater->Label2);
-  ExpectContrast("status bar", updater->StatusBar1->panel(0));
-  Form1 = nullptr;
+  ExpectContrast("programming line", Q<QLabel>(TForm1::Label2));
+  ExpectContrast("status bar", Q<TStatusBar>(TForm1::StatusBar1)->panel(0));
+  DestroyForm(FormId::Form1);
 
-  TForm6* loader = Make<TForm6>();
-  loader->show();
-  ExpectContrast("prompt", loader->Label1);
+  open(FormId::Form6);
+  ExpectContrast("prompt", Q<QLabel>(TForm6::Label1));
   const struct {
     const char* text;
     uint32_t colour;
@@ -198,10 +195,10 @@ TEST_F(DarkPaletteTest, NeutralTextsStandOutFromTheirBackground) {
   };
   for (const auto& m : messages) {
     ShowProgress(m.text, m.colour);
-    ExpectContrast(m.text, loader->Label1);
+    ExpectContrast(m.text, Q<QLabel>(TForm6::Label1));
   }
-  for (const QLabel* field : {loader->Label2, loader->Label5, loader->Label6})
-    ExpectContrast("field", field);
+  for (Control field : {Control::Label2, Control::Label5, Control::Label6})
+    ExpectContrast("field", Q<QLabel>({FormId::Form6, field}));
 }
 
 }  // namespace
