@@ -1,8 +1,6 @@
 #include "ui_qt/widgets.h"
 
 #include <QFontMetrics>
-#include <QFrame>
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -35,16 +33,6 @@ QFont DesignedFont(const QFont& base, int height, bool bold, bool italic, bool f
   return font;
 }
 
-void SetLabelFont(QLabel* label, int pixelSize, bool bold, bool italic) {
-  QFont font = label->font();
-  font.setPixelSize(pixelSize);
-  font.setBold(bold);
-  font.setItalic(italic);
-  font.setUnderline(false);
-  font.setStrikeOut(false);
-  label->setFont(font);
-}
-
 int PixelSizeForCellHeight(QFont font, int cellHeight) {
   int pixelSize = cellHeight;
   for (; pixelSize > 1; --pixelSize) {
@@ -54,42 +42,7 @@ int PixelSizeForCellHeight(QFont font, int cellHeight) {
   return pixelSize;
 }
 
-void SetLabelCellHeight(QLabel* label, int cellHeight, bool bold, bool italic) {
-  QFont font = label->font();
-  font.setBold(bold);
-  font.setItalic(italic);
-  SetLabelFont(label, PixelSizeForCellHeight(font, cellHeight), bold, italic);
-}
-
-QLabel* MakeLabel(QWidget* parent, const QString& text, const QRect& geometry,
-                  Qt::Alignment alignment) {
-  auto* label = new QLabel(parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setText(text);
-  label->setGeometry(geometry);
-  label->setAlignment(alignment);
-  return label;
-}
-
-QPushButton* MakeButton(QWidget* parent, const QString& text, const QRect& geometry) {
-  auto* button = new QPushButton(text, parent);
-  button->setGeometry(geometry);
-  return button;
-}
-
 void PressedByEnter(QPushButton* button) { button->setAutoDefault(true); }
-
-QFrame* MakeBevel(QWidget* parent, const QRect& geometry) {
-  auto* bevel = new QFrame(parent);
-  bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
-  bevel->setGeometry(geometry);
-  return bevel;
-}
-
-void HideAtOnce(QWidget* widget) {
-  widget->hide();
-  if (QWidget* parent = widget->parentWidget()) parent->repaint(widget->geometry());
-}
 
 namespace {
 
