@@ -18,5 +18,6 @@ ScratchDir::~ScratchDir() {
 std::string ScratchDir::folder(const std::string& name) const {
   std::error_code ignored;
   std::filesystem::create_directories(file(name), ignored);
+  std::filesystem::permissions(file(name), std::filesystem::perms::owner_all, ignored);
   return file(name);
 }

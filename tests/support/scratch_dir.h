@@ -14,7 +14,8 @@ class ScratchDir {
   // Empty when the folder could not be made.
   const std::string& path() const { return path_; }
   std::string file(const std::string& name) const { return path_ + "/" + name; }
-  // A folder inside, made now (with any missing parents); its path.
+  // A folder inside, made now (with any missing parents) and closed to others as the
+  // scratch folder itself is; its path.
   std::string folder(const std::string& name) const;
 
  private:
