@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/scratch_dir.h"  // the folder such a program usually works in
+#include "support/scratch_dir.h"  // tests that start programs take their folder from here
 
 class ChildProcess {
  public:
