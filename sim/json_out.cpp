@@ -1,33 +1,45 @@
 #include "sim/json_out.h"
 
-#include <cinttypes>
-#include <cstdio>
+#include <nlohmann/json.hpp>
 
 namespace devsim {
 
+namespace {
+
+using Json = nlohmann::ordered_json;  // keys in the order written
+
+// One line of compact JSON. Texts are escaped; a byte that is not UTF-8 becomes U+FFFD
+// rather than an exception.
+std::string Text(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+}  // namespace
+
 std::string TranscriptJson(const TranscriptEntry& e) {
-  char answerUs[24] = "null";
-  if (e.answerUs != Never) std::snprintf(answerUs, sizeof answerUs, "%" PRId64, e.answerUs);
-  char buf[320];
-  // kind and answer are fixed words of our own; no escaping needed.
-  std::snprintf(buf, sizeof buf,
-                "{\"device\":%d,\"frame\":%d,\"kind\":\"%s\",\"address\":%u,\"length\":%d,"
-                "\"checksumOk\":%s,\"answer\":\"%s\",\"timeUs\":%" PRId64 ",\"answerUs\":%s}",
-                e.device, e.frame, e.kind.c_str(), static_cast<unsigned>(e.address), e.length,
-                e.checksumOk ? "true" : "false", e.answer.c_str(), e.timeUs, answerUs);
-  return buf;
+  Json line;
+  line["device"] = e.device;
+  line["frame"] = e.frame;
+  line["kind"] = e.kind;
+  line["address"] = e.address;
+  line["length"] = e.length;
+  line["checksumOk"] = e.checksumOk;
+  line["answer"] = e.answer;
+  line["timeUs"] = e.timeUs;
+  line["answerUs"] = e.answerUs == Never ? Json(nullptr) : Json(e.answerUs);
+  return Text(line);
 }
 
 std::string ReportJson(const Device& device, bool hungUp) {
   const Stats s = device.stats();
-  char buf[320];
-  std::snprintf(buf, sizeof buf,
-                "{\"devices\":%d,\"devicesStarted\":%d,\"frames\":%" PRId64
-                ",\"bytesToDevice\":%" PRId64 ",\"bytesFromDevice\":%" PRId64
-                ",\"physicalLimitUs\":%" PRId64 ",\"sessionUs\":%" PRId64 ",\"hungUp\":%s}",
-                device.deviceCount(), s.devicesStarted, s.frames, s.bytesToDevice,
-                s.bytesFromDevice, s.physicalLimitUs, s.sessionUs(), hungUp ? "true" : "false");
-  return buf;
+  Json report;
+  report["devices"] = device.deviceCount();
+  report["devicesStarted"] = s.devicesStarted;
+  report["frames"] = s.frames;
+  report["bytesToDevice"] = s.bytesToDevice;
+  report["bytesFromDevice"] = s.bytesFromDevice;
+  report["physicalLimitUs"] = s.physicalLimitUs;
+  report["sessionUs"] = s.sessionUs();
+  report["hungUp"] = hungUp;
+  return Text(report);
 }
 
 }  // namespace devsim

@@ -1,12 +1,14 @@
 #include "sim/options.h"
 
-#include "serial/port_names.h"
-
+#include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
+
+#include "serial/port_names.h"
 
 namespace devsim {
 
@@ -99,6 +101,8 @@ Output (with several devices, device k writes FILE.k):
   --help                 this text
 )";
 
+// A number from min to max: decimal, or hexadecimal after 0x (with hexOnly hexadecimal
+// either way). A leading zero means nothing: "010" is ten.
 std::optional<long long> ParseInteger(const std::string& text, long long min, long long max,
                                       bool hexOnly = false) {
   if (text.empty()) return std::nullopt;
@@ -179,165 +183,198 @@ bool IsComName(const std::string& name) {
   return n && name[3] != '0';
 }
 
-// One option: whether it takes a value, and what it does with it (false: bad value).
-struct OptionRule {
-  bool takesValue;
-  const char* expected;  // what a good value looks like, for the message
-  std::function<bool(ProgramOptions&, const std::string&)> apply;
+// The options on a CLI11 parser. A value is read by its option's reader the moment CLI11
+// meets it, so values take effect in command-line order (faults keep that order, and a
+// repeated option's last value stands), and the first value a reader refuses ends the parse.
+class OptionTable {
+ public:
+  explicit OptionTable(CLI::App* app) : app_(app) {}
+
+  // An option with a value; `take` stores a good value and returns false for a bad one.
+  void value(const std::string& name, const char* expected,
+             std::function<bool(const std::string&)> take) {
+    expected_[name] = expected;
+    app_->add_option(name, [this, name, expected, take](const CLI::results_t& values) {
+          if (take(values.front())) return true;
+          badValue_ = "bad value '" + values.front() + "' for " + name + ": expected " + expected;
+          return false;
+        })
+        ->trigger_on_parse();
+  }
+
+  // A number from min to max.
+  void number(const std::string& name, const char* expected, long long min, long long max,
+              std::function<void(long long)> set) {
+    value(name, expected, [min, max, set](const std::string& v) {
+      const std::optional<long long> n = ParseInteger(v, min, max);
+      if (n) set(*n);
+      return n.has_value();
+    });
+  }
+
+  void text(const std::string& name, std::string* field) {
+    value(name, "a file name", [field](const std::string& v) {
+      *field = v;
+      return !v.empty();
+    });
+  }
+
+  void fault(const std::string& name, const char* expected, FaultKind kind, bool withAmount,
+             std::vector<Fault>* faults) {
+    value(name, expected, [kind, withAmount, faults](const std::string& v) {
+      const std::optional<Fault> f = ParseFault(kind, v, withAmount);
+      if (f) faults->push_back(*f);
+      return f.has_value();
+    });
+  }
+
+  void flag(const std::string& name, std::function<void()> set) {
+    flags_.insert(name);
+    app_->add_flag_callback(name, std::move(set));
+  }
+
+  // CLI11 reads three forms otherwise than this program always has: "--name=" is "--name"
+  // without its value there (it would take the next argument as the value), "--flag=VALUE"
+  // may set a flag, and "--" ends the options. Here "=" always brings a value, possibly
+  // empty, a flag takes none, and "--" is a word like any other. Returns the arguments to
+  // give CLI11: all of them, or those before the first one refused here, whose error is
+  // then set (CLI11 may still find an earlier one).
+  std::vector<std::string> prepare(const std::vector<std::string>& args, std::string* error) const {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < args.size(); ++i) {
+      const std::string& arg = args[i];
+      const size_t eq = arg.find('=');
+      const std::string name = arg.substr(0, eq);
+      if (arg == "--") {
+        *error = UnknownOption(arg);
+        return out;
+      }
+      if (flags_.count(name) != 0 && eq != std::string::npos) {
+        *error = name + " takes no value";
+        return out;
+      }
+      out.push_back(arg);
+      if (expected_.count(name) == 0) continue;
+      if (eq == std::string::npos && i + 1 < args.size()) {
+        out.push_back(args[++i]);  // the value, whatever it looks like
+      } else if (eq != std::string::npos && eq + 1 == arg.size()) {
+        out.back() = name;  // and its empty value
+        out.push_back("");
+      }
+    }
+    return out;
+  }
+
+  // The first thing wrong, in command-line order, once CLI11 has stopped on `args`.
+  std::string error(const CLI::App& app, const std::vector<std::string>& args,
+                    const CLI::ParseError& stopped) const {
+    const std::vector<std::string> unknown = app.remaining();
+    if (!unknown.empty()) return UnknownOption(unknown.front());
+    if (!badValue_.empty()) return badValue_;
+    // The only other stop: an option at the end without its value.
+    const auto option = args.empty() ? expected_.end() : expected_.find(args.back());
+    if (option != expected_.end()) return option->first + " needs a value: " + option->second;
+    return stopped.what();
+  }
+
+ private:
+  static std::string UnknownOption(const std::string& arg) {
+    return "unknown option '" + arg + "' (see --help)";
+  }
+
+  CLI::App* app_;
+  std::map<std::string, std::string> expected_;  // options with a value: what a good one is
+  std::set<std::string> flags_;
+  std::string badValue_;
 };
 
-std::map<std::string, OptionRule> Rules() {
-  using O = ProgramOptions;
-  auto byteField = [](uint8_t Config::*field) {
-    return [field](O& o, const std::string& v) {
-      std::optional<long long> n = ParseInteger(v, 0, 255);
-      if (n) o.device.*field = static_cast<uint8_t>(*n);
-      return n.has_value();
-    };
-  };
-  auto microseconds = [](int64_t Config::*field) {
-    return [field](O& o, const std::string& v) {
-      std::optional<long long> n = ParseInteger(v, 0, 100000000);
-      if (n) o.device.*field = *n;
-      return n.has_value();
-    };
-  };
-  auto fault = [](FaultKind kind, bool withAmount) {
-    return [kind, withAmount](O& o, const std::string& v) {
-      std::optional<Fault> f = ParseFault(kind, v, withAmount);
-      if (f) o.device.faults.push_back(*f);
-      return f.has_value();
-    };
-  };
-  auto text = [](std::string O::*field) {
-    return [field](O& o, const std::string& v) {
-      o.*field = v;
-      return !v.empty();
-    };
-  };
-  auto flag = [](std::function<void(O&)> set) {
-    return [set](O& o, const std::string&) {
-      set(o);
-      return true;
-    };
-  };
+void DefineOptions(OptionTable* t, ProgramOptions* o) {
+  Config* d = &o->device;
+  t->value("--chip", "a list of chip codes 0-255, e.g. 0x48,0xFD", [d](const std::string& v) {
+    const std::optional<std::vector<uint8_t>> chips = ParseByteList(v, false);
+    if (chips) d->chips = *chips;
+    return chips.has_value();
+  });
+  t->number("--version", "a number 0-255", 0, 255, [d](long long n) { d->version = static_cast<uint8_t>(n); });
+  t->number("--board", "a number 0-255", 0, 255, [d](long long n) { d->board = static_cast<uint8_t>(n); });
+  t->number("--prep", "a number 0-255", 0, 255, [d](long long n) { d->preparation = static_cast<uint8_t>(n); });
+  t->flag("--no-vrecord", [d] { d->vRecord = false; });
+  t->flag("--rrecord", [d] { d->rRecord = true; });
+  t->value("--rtext", "at most 24 characters", [d](const std::string& v) {
+    d->rText = v;
+    d->rRecord = true;
+    return v.size() <= 24;
+  });
+  t->value("--skip", "START:LENGTH, each 0-65535", [d](const std::string& v) {
+    const std::vector<std::string> parts = Split(v, ':');
+    if (parts.size() != 2) return false;
+    const std::optional<long long> start = ParseInteger(parts[0], 0, 65535);
+    const std::optional<long long> length = ParseInteger(parts[1], 0, 65535);
+    if (!start || !length) return false;
+    d->skipStart = static_cast<uint16_t>(*start);
+    d->skipLength = static_cast<uint16_t>(*length);
+    d->rRecord = true;
+    return true;
+  });
+  t->value("--probes", "a list of hexadecimal bytes, e.g. C2,C5,C6", [d](const std::string& v) {
+    const std::optional<std::vector<uint8_t>> probes = ParseByteList(v, true);
+    if (probes) d->probes = *probes;
+    return probes.has_value();
+  });
+  t->number("--answer-after", "a number of probes 0-1000000", 0, 1000000,
+            [d](long long n) { d->answerAfterProbes = static_cast<int>(n); });
+  t->number("--unplug-after", "milliseconds 0-1000000", 0, 1000000,
+            [d](long long ms) { d->unplugAfterUs = ms * 1000; });
+  t->number("--plug-gap", "milliseconds 0-1000000", 0, 1000000, [d](long long ms) { d->plugGapUs = ms * 1000; });
+  t->text("--replay", &o->replay);
 
-  return {
-      {"--chip", {true, "a list of chip codes 0-255, e.g. 0x48,0xFD",
-                  [](O& o, const std::string& v) {
-                    auto chips = ParseByteList(v, false);
-                    if (chips) o.device.chips = *chips;
-                    return chips.has_value();
-                  }}},
-      {"--version", {true, "a number 0-255", byteField(&Config::version)}},
-      {"--board", {true, "a number 0-255", byteField(&Config::board)}},
-      {"--prep", {true, "a number 0-255", byteField(&Config::preparation)}},
-      {"--no-vrecord", {false, "", flag([](O& o) { o.device.vRecord = false; })}},
-      {"--rrecord", {false, "", flag([](O& o) { o.device.rRecord = true; })}},
-      {"--rtext", {true, "at most 24 characters",
-                   [](O& o, const std::string& v) {
-                     o.device.rText = v;
-                     o.device.rRecord = true;
-                     return v.size() <= 24;
-                   }}},
-      {"--skip", {true, "START:LENGTH, each 0-65535",
-                  [](O& o, const std::string& v) {
-                    const std::vector<std::string> parts = Split(v, ':');
-                    if (parts.size() != 2) return false;
-                    auto start = ParseInteger(parts[0], 0, 65535);
-                    auto length = ParseInteger(parts[1], 0, 65535);
-                    if (!start || !length) return false;
-                    o.device.skipStart = static_cast<uint16_t>(*start);
-                    o.device.skipLength = static_cast<uint16_t>(*length);
-                    o.device.rRecord = true;
-                    return true;
-                  }}},
-      {"--probes", {true, "a list of hexadecimal bytes, e.g. C2,C5,C6",
-                    [](O& o, const std::string& v) {
-                      auto probes = ParseByteList(v, true);
-                      if (probes) o.device.probes = *probes;
-                      return probes.has_value();
-                    }}},
-      {"--answer-after", {true, "a number of probes 0-1000000",
-                          [](O& o, const std::string& v) {
-                            auto n = ParseInteger(v, 0, 1000000);
-                            if (n) o.device.answerAfterProbes = static_cast<int>(*n);
-                            return n.has_value();
-                          }}},
-      {"--unplug-after", {true, "milliseconds 0-1000000",
-                          [](O& o, const std::string& v) {
-                            auto ms = ParseInteger(v, 0, 1000000);
-                            if (ms) o.device.unplugAfterUs = *ms * 1000;
-                            return ms.has_value();
-                          }}},
-      {"--plug-gap", {true, "milliseconds 0-1000000",
-                      [](O& o, const std::string& v) {
-                        auto ms = ParseInteger(v, 0, 1000000);
-                        if (ms) o.device.plugGapUs = *ms * 1000;
-                        return ms.has_value();
-                      }}},
-      {"--replay", {true, "a file name", text(&O::replay)}},
-      {"--port", {true, "COM<n> with n from 1 to 999",
-                  [](O& o, const std::string& v) {
-                    o.port = v;
-                    return IsComName(v);
-                  }}},
-      {"--ports-dir", {true, "a folder", text(&O::portsDir)}},
-      {"--line-rate", {false, "", flag([](O& o) { o.device.timeModel = true; })}},
-      {"--baud", {true, "a baud rate 50-100000000",
-                  [](O& o, const std::string& v) {
-                    auto n = ParseInteger(v, 50, 100000000);
-                    if (n) o.device.byteUs = BitsPerByte * 1e6 / static_cast<double>(*n);
-                    return n.has_value();
-                  }}},
-      {"--block-write-us", {true, "microseconds 0-100000000", microseconds(&Config::pic18BlockWriteUs)}},
-      {"--wide-block-write-us", {true, "microseconds 0-100000000", microseconds(&Config::wideBlockWriteUs)}},
-      {"--eeprom-write-us", {true, "microseconds 0-100000000", microseconds(&Config::eepromByteWriteUs)}},
-      {"--refuse", {true, "[D@]K:N", fault(FaultKind::Refuse, true)}},
-      {"--drop", {true, "[D@]K", fault(FaultKind::Drop, false)}},
-      {"--late", {true, "[D@]K:MS", fault(FaultKind::Late, true)}},
-      {"--late-all", {true, "milliseconds 0-1000000",
-                      [](O& o, const std::string& v) {
-                        auto ms = ParseInteger(v, 0, 1000000);
-                        if (ms) o.device.faults.push_back({FaultKind::Late, 0, 0, 1, *ms * 1000});
-                        return ms.has_value();
-                      }}},
-      {"--late-entry", {true, "milliseconds 0-1000000",
-                        [](O& o, const std::string& v) {
-                          auto ms = ParseInteger(v, 0, 1000000);
-                          if (ms) o.device.entryLateUs = *ms * 1000;
-                          return ms.has_value();
-                        }}},
-      {"--garbage", {true, "[D@]K:N", fault(FaultKind::Garbage, true)}},
-      {"--split-answers", {true, "microseconds 0-1000000", microseconds(&Config::splitAnswersUs)}},
-      {"--stream-after", {true, "a frame number 0-1000000000",
-                          [](O& o, const std::string& v) {
-                            auto k = ParseInteger(v, 0, 1000000000);
-                            if (k) o.device.streamAfterFrame = static_cast<int>(*k);
-                            return k.has_value();
-                          }}},
-      {"--cut-identification", {true, "a number of bytes 1-64",
-                                [](O& o, const std::string& v) {
-                                  auto n = ParseInteger(v, 1, 64);
-                                  if (n) o.device.cutIdentification = static_cast<int>(*n);
-                                  return n.has_value();
-                                }}},
-      {"--rrecord-promise", {true, "a length 1-255 (implies --rrecord)",
-                             [](O& o, const std::string& v) {
-                               auto n = ParseInteger(v, 1, 255);
-                               if (n) o.device.rRecordPromise = static_cast<int>(*n);
-                               o.device.rRecord = true;
-                               return n.has_value();
-                             }}},
-      {"--load", {true, "a file name", text(&O::load)}},
-      {"--silent-after", {true, "[D@]K", fault(FaultKind::Silent, false)}},
-      {"--hangup-after", {true, "[D@]K", fault(FaultKind::HangUp, false)}},
-      {"--dump", {true, "a file name", text(&O::dumpHex)}},
-      {"--dump-bin", {true, "a file name", text(&O::dumpBin)}},
-      {"--transcript", {true, "a file name", text(&O::transcript)}},
-      {"--report", {true, "a file name", text(&O::report)}},
-      {"--help", {false, "", flag([](O& o) { o.help = true; })}},
-  };
+  t->value("--port", "COM<n> with n from 1 to 999", [o](const std::string& v) {
+    o->port = v;
+    return IsComName(v);
+  });
+  t->value("--ports-dir", "a folder", [o](const std::string& v) {
+    o->portsDir = v;
+    return !v.empty();
+  });
+
+  t->flag("--line-rate", [d] { d->timeModel = true; });
+  t->number("--baud", "a baud rate 50-100000000", 50, 100000000,
+            [d](long long n) { d->byteUs = BitsPerByte * 1e6 / static_cast<double>(n); });
+  t->number("--block-write-us", "microseconds 0-100000000", 0, 100000000,
+            [d](long long us) { d->pic18BlockWriteUs = us; });
+  t->number("--wide-block-write-us", "microseconds 0-100000000", 0, 100000000,
+            [d](long long us) { d->wideBlockWriteUs = us; });
+  t->number("--eeprom-write-us", "microseconds 0-100000000", 0, 100000000,
+            [d](long long us) { d->eepromByteWriteUs = us; });
+
+  std::vector<Fault>* faults = &d->faults;
+  t->fault("--refuse", "[D@]K:N", FaultKind::Refuse, true, faults);
+  t->fault("--drop", "[D@]K", FaultKind::Drop, false, faults);
+  t->fault("--late", "[D@]K:MS", FaultKind::Late, true, faults);
+  t->number("--late-all", "milliseconds 0-1000000", 0, 1000000,
+            [faults](long long ms) { faults->push_back({FaultKind::Late, 0, 0, 1, ms * 1000}); });
+  t->number("--late-entry", "milliseconds 0-1000000", 0, 1000000, [d](long long ms) { d->entryLateUs = ms * 1000; });
+  t->fault("--garbage", "[D@]K:N", FaultKind::Garbage, true, faults);
+  t->fault("--silent-after", "[D@]K", FaultKind::Silent, false, faults);
+  t->fault("--hangup-after", "[D@]K", FaultKind::HangUp, false, faults);
+  t->number("--split-answers", "microseconds 0-1000000", 0, 1000000, [d](long long us) { d->splitAnswersUs = us; });
+  t->number("--stream-after", "a frame number 0-1000000000", 0, 1000000000,
+            [d](long long k) { d->streamAfterFrame = static_cast<int>(k); });
+  t->number("--cut-identification", "a number of bytes 1-64", 1, 64,
+            [d](long long n) { d->cutIdentification = static_cast<int>(n); });
+  t->value("--rrecord-promise", "a length 1-255 (implies --rrecord)", [d](const std::string& v) {
+    const std::optional<long long> n = ParseInteger(v, 1, 255);
+    if (n) d->rRecordPromise = static_cast<int>(*n);
+    d->rRecord = true;
+    return n.has_value();
+  });
+
+  t->text("--load", &o->load);
+  t->text("--dump", &o->dumpHex);
+  t->text("--dump-bin", &o->dumpBin);
+  t->text("--transcript", &o->transcript);
+  t->text("--report", &o->report);
+  t->flag("--help", [o] { o->help = true; });
 }
 
 }  // namespace
@@ -346,39 +383,21 @@ std::string HelpText() { return Help; }
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   ParsedOptions result;
-  const std::map<std::string, OptionRule> rules = Rules();
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string name = args[i];
-    std::optional<std::string> value;
-    const size_t eq = name.find('=');
-    if (name.rfind("--", 0) == 0 && eq != std::string::npos) {
-      value = name.substr(eq + 1);
-      name = name.substr(0, eq);
-    }
-    const auto rule = rules.find(name);
-    if (rule == rules.end()) {
-      result.error = "unknown option '" + args[i] + "' (see --help)";
-      return result;
-    }
-    if (!rule->second.takesValue) {
-      if (value) {
-        result.error = name + " takes no value";
-        return result;
-      }
-    } else if (!value) {
-      if (i + 1 >= args.size()) {
-        result.error = name + " needs a value: " + rule->second.expected;
-        return result;
-      }
-      value = args[++i];
-    }
-    if (!rule->second.apply(result.options, value.value_or(""))) {
-      result.error = "bad value '" + *value + "' for " + name + ": expected " +
-                     rule->second.expected;
-      return result;
-    }
+  CLI::App app;
+  app.set_help_flag();  // --help is an option of ours, and the help text our own
+  OptionTable table(&app);
+  DefineOptions(&table, &result.options);
+  std::string refused;
+  const std::vector<std::string> given = table.prepare(args, &refused);
+  std::vector<std::string> reversed(given.rbegin(), given.rend());  // as CLI11 takes them
+  try {
+    app.parse(reversed);
+  } catch (const CLI::ParseError& stopped) {
+    result.error = table.error(app, given, stopped);
+    return result;
   }
-  result.ok = true;
+  result.error = refused;
+  result.ok = refused.empty();
   return result;
 }
 

@@ -2,9 +2,6 @@
 // into a folder of its own, see tools/package), run from there and nothing of the build
 // tree: the headless tool against the installed tarvik-devsim, and the installed window
 // from its desktop entry's command. Skipped when no installed root is given.
-#include <signal.h>
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -13,6 +10,7 @@
 
 #include "support/built_in_image.h"
 #include "support/child_process.h"
+#include "support/devsim_process.h"
 #include "support/expected_run.h"
 #include "support/x11_display.h"
 
@@ -27,7 +25,7 @@ class Installed : public testing::Test {
     if (root == nullptr || *root == '\0') GTEST_SKIP() << "TARVIK_INSTALLED_ROOT is not set";
     bin = std::string(root) + "/usr/bin/";
     share = std::string(root) + "/usr/share/";
-    for (const char* d : {"ports", "config", "run"}) mkdir(dir.file(d).c_str(), 0700);
+    for (const char* d : {"ports", "config", "run"}) dir.folder(d);
   }
   std::vector<std::string> environment() const {
     return {"TARVIK_PORTS_DIR=" + dir.file("ports"), "XDG_CONFIG_HOME=" + dir.file("config"),
@@ -38,20 +36,23 @@ class Installed : public testing::Test {
 };
 
 TEST_F(Installed, TheHeadlessToolUpdatesTheInstalledSimulator) {
-  ChildProcess sim;
-  ASSERT_TRUE(sim.start(bin + "tarvik-devsim", {"--chip", "0x48", "--port", "COM1", "--ports-dir",
-                                                 dir.file("ports"), "--dump", dir.file("device.hex")}));
+  DevsimOptions device;
+  device.program = bin + "tarvik-devsim";
+  device.portsDir = dir.file("ports");
+  device.outputDir = dir.path();  // its dump
+  device.args = {"--chip", "0x48"};
+  DevsimProcess sim;
+  std::string error;
+  ASSERT_TRUE(sim.start(device, &error)) << "the installed tarvik-devsim: " << error;
   std::string line;
-  ASSERT_TRUE(sim.readLine(&line, 10'000)) << "the installed tarvik-devsim did not start";
   ChildProcess tool;
   ASSERT_TRUE(tool.start(bin + Release + "-cli", {"-p", "COM1", "-q"}, environment()));
   while (tool.readLine(&line, 60'000)) {
   }
   ASSERT_TRUE(tool.wait(60'000));
   EXPECT_EQ(tool.exitCode(), 0);
-  sim.signal(SIGTERM);
-  ASSERT_TRUE(sim.wait(10'000));
-  EXPECT_EQ(CompareWithDump(ExpectRun(BuiltInImage(0x48, 9)), ReadIntelHex(dir.file("device.hex"))), "");
+  ASSERT_EQ(sim.stop(), 0);
+  EXPECT_EQ(CompareWithDump(ExpectRun(BuiltInImage(0x48, 9)), ReadIntelHex(sim.dumpPath())), "");
 }
 
 TEST_F(Installed, TheWindowStartsFromItsDesktopEntryAndEndsWhenClosed) {

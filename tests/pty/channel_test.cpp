@@ -1,13 +1,10 @@
 // The port channel over real pseudo-terminals: tarvik-devsim as the device, or a bare pty
 // pair where the test plays the line itself.
-#include <signal.h>
-#include <sys/stat.h>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -18,9 +15,11 @@
 #include "protocol/reply_wait.h"
 #include "serial/channel.h"
 #include "serial/port_names.h"
-#include "support/child_process.h"
+#include "support/devsim_process.h"
 #include "support/pty_pair.h"
 #include "support/recording_view.h"
+#include "support/scoped_env.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -35,9 +34,6 @@ class Channel : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(dir.path().empty());
-    ports = dir.file("ports");
-    mkdir(ports.c_str(), 0700);
-    setenv("TARVIK_PORTS_DIR", ports.c_str(), 1);
     ResetEngineState();
     SetUpEngine(MainWindow::Upgrade);  // "Invalid Port Com" lands in its message panel
   }
@@ -45,11 +41,15 @@ class Channel : public testing::Test {
     InstallSerialBackend(nullptr);
     ResetEngineState();
   }
-  bool startDevice(const std::string& port, std::vector<std::string> args = {}) {
-    args.insert(args.end(), {"--port", port, "--ports-dir", ports});
-    std::string line;
-    return sim.start(TARVIK_DEVSIM, args) && sim.readLine(&line, 10'000) &&
-           line.rfind("tarvik-devsim: " + port + " -> ", 0) == 0;
+  testing::AssertionResult startDevice(DevsimProcess& device, const std::string& port,
+                                       std::vector<std::string> args = {}) {
+    DevsimOptions options;
+    options.portsDir = ports;
+    options.port = port;
+    options.args = std::move(args);
+    std::string error;
+    if (device.start(options, &error)) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << error;
   }
   void link(const std::string& name, const std::string& target) {
     ASSERT_EQ(symlink(target.c_str(), (ports + "/" + name).c_str()), 0);
@@ -65,12 +65,13 @@ class Channel : public testing::Test {
 
   RecordingView view;
   ScratchDir dir;
-  std::string ports;
-  ChildProcess sim;
+  const std::string ports = dir.folder("ports");
+  ScopedEnv portsDir{"TARVIK_PORTS_DIR", ports};
+  DevsimProcess sim;
 };
 
 TEST_F(Channel, ApplyPortOpensWithTheFixedLineSettings) {
-  ASSERT_TRUE(startDevice("COM1"));
+  ASSERT_TRUE(startDevice(sim, "COM1"));
   CurrentPort = 0;
   OpenedPort = -1;
   ApplyPort();
@@ -96,8 +97,8 @@ TEST_F(Channel, ApplyPortOpensWithTheFixedLineSettings) {
 }
 
 TEST_F(Channel, AScriptOfChannelOperationsTalksToTheDevice) {
-  ASSERT_TRUE(startDevice("COM1", {"--chip", "0x48", "--version", "5", "--transcript",
-                                   dir.file("transcript.jsonl")}));
+  ASSERT_TRUE(startDevice(sim, "COM1", {"--chip", "0x48", "--version", "5", "--transcript",
+                                        dir.file("transcript.jsonl")}));
   CurrentPort = 0;
   OpenedPort = -1;
   ApplyPort();
@@ -111,8 +112,7 @@ TEST_F(Channel, AScriptOfChannelOperationsTalksToTheDevice) {
   uint8_t block[4 + 64 + 1] = {0x00, 0x00, 0x40, 64};
   for (int i = 0; i < 64; ++i) block[4 + i] = static_cast<uint8_t>(i * 7);
   EXPECT_EQ(SendFrame(block, 68), SendAcknowledged);
-  sim.signal(SIGTERM);
-  ASSERT_TRUE(sim.wait(10'000));
+  ASSERT_EQ(sim.stop(), 0);
   const std::string transcript = ReadTextFile(dir.file("transcript.jsonl"));
   EXPECT_NE(transcript.find("\"kind\":\"block\",\"address\":64,\"length\":64"), std::string::npos)
       << transcript;
@@ -126,7 +126,7 @@ TEST_F(Channel, AnAbsentOrHeldPortIsInvalidUntilItIsFree) {
   EXPECT_EQ(CheckPort(0), -2);
   EXPECT_EQ(message(), "Invalid Port Com");
 
-  ASSERT_TRUE(startDevice("COM1"));  // replaces the stale link
+  ASSERT_TRUE(startDevice(sim, "COM1"));  // replaces the stale link
   char path[512];
   ASSERT_EQ(PortDevicePath(0, path, sizeof path), 0);
   SerialHandle other = NoSerialHandle;
@@ -143,7 +143,7 @@ TEST_F(Channel, AnAbsentOrHeldPortIsInvalidUntilItIsFree) {
 }
 
 TEST_F(Channel, IndicesOutsideTheTableHaveNoPort) {
-  ASSERT_TRUE(startDevice("COM257"));
+  ASSERT_TRUE(startDevice(sim, "COM257"));
   EXPECT_NE(OpenPort(256, PortBaudRate, 0, 2, 8, 0, 0), nullptr);  // COM257, linked
   EXPECT_EQ(OpenPort(257, PortBaudRate, 0, 2, 8, 0, 0), nullptr);
   EXPECT_EQ(OpenPort(-1, PortBaudRate, 0, 2, 8, 0, 0), nullptr);
@@ -160,11 +160,9 @@ TEST_F(Channel, IndicesOutsideTheTableHaveNoPort) {
 }
 
 TEST_F(Channel, ChoosingAnotherPortLetsTheFormerOneGo) {
-  ASSERT_TRUE(startDevice("COM1"));
-  ChildProcess second;
-  std::string line;
-  ASSERT_TRUE(second.start(TARVIK_DEVSIM, {"--port", "COM2", "--ports-dir", ports}));
-  ASSERT_TRUE(second.readLine(&line, 10'000));
+  ASSERT_TRUE(startDevice(sim, "COM1"));
+  DevsimProcess second;
+  ASSERT_TRUE(startDevice(second, "COM2"));
   CurrentPort = 0;
   OpenedPort = -1;
   ApplyPort();
@@ -181,7 +179,7 @@ TEST_F(Channel, ChoosingAnotherPortLetsTheFormerOneGo) {
 }
 
 TEST_F(Channel, ReopeningKeepsTheRecordsBuffer) {
-  ASSERT_TRUE(startDevice("COM1"));
+  ASSERT_TRUE(startDevice(sim, "COM1"));
   ASSERT_NE(OpenPort(0, PortBaudRate, 0, 2, 8, 0, 0), nullptr);
   uint8_t* buffer = PortTable[0].buffer;
   ASSERT_NE(OpenPort(0, PortBaudRate, 0, 2, 8, 0, 0), nullptr);  // closes the old handle first

@@ -1,34 +1,33 @@
 // One whole update through the real channel: the engine, set up for the Upgrade window,
 // runs a press of START against tarvik-devsim on a pseudo-terminal.
-#include <signal.h>
-#include <sys/stat.h>
-
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include "catalogue/catalogue.h"
 #include "engine/engine.h"
 #include "protocol/search.h"
 #include "serial/channel.h"
-#include "support/child_process.h"
+#include "support/devsim_process.h"
 #include "support/expected_run.h"
 #include "support/recording_view.h"
+#include "support/scoped_env.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
 TEST(EngineOverPty, UpdatesTheDeviceToProgramOk) {
   ScratchDir dir;
-  const std::string ports = dir.file("ports");
-  mkdir(ports.c_str(), 0700);
-  setenv("TARVIK_PORTS_DIR", ports.c_str(), 1);
+  const std::string ports = dir.folder("ports");
+  ScopedEnv portsDir("TARVIK_PORTS_DIR", ports);
   ResetEngineState();
   RecordingView view;
 
-  ChildProcess sim;
-  std::string line;
-  ASSERT_TRUE(sim.start(TARVIK_DEVSIM, {"--chip", "0x48", "--version", "5", "--port", "COM1",
-                                        "--ports-dir", ports, "--dump", dir.file("device.hex")}));
-  ASSERT_TRUE(sim.readLine(&line, 10'000));
+  DevsimOptions device;
+  device.portsDir = ports;
+  device.outputDir = dir.path();  // its dump
+  device.args = {"--chip", "0x48", "--version", "5"};
+  DevsimProcess sim;
+  std::string error;
+  ASSERT_TRUE(sim.start(device, &error)) << error;
 
   SetUpEngine(MainWindow::Upgrade);
   UsePort(0);
@@ -44,9 +43,8 @@ TEST(EngineOverPty, UpdatesTheDeviceToProgramOk) {
   EXPECT_EQ(view.panel(bar, 3), "Found 18F26k80");
 
   ClosePort(0);
-  sim.signal(SIGTERM);
-  ASSERT_TRUE(sim.wait(10'000));
-  EXPECT_EQ(CompareWithDump(ExpectRun(in), ReadIntelHex(dir.file("device.hex"))), "");
+  ASSERT_EQ(sim.stop(), 0);
+  EXPECT_EQ(CompareWithDump(ExpectRun(in), ReadIntelHex(sim.dumpPath())), "");
   ResetEngineState();
 }
 

@@ -22,6 +22,8 @@
 #include "platform/port_users.h"
 #include "support/child_process.h"
 #include "support/pty_pair.h"
+#include "support/scoped_env.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -300,7 +302,7 @@ TEST_F(SerialDeviceTest, APortAnotherProcessHasOpenIsRefused) {
 // stale; ours names us while the port is open and goes with it.
 TEST_F(SerialDeviceTest, LockFilesOfLiveOwnersHoldThePortAndStaleOnesAreRemoved) {
   ScratchDir locks;
-  setenv("TARVIK_LOCK_DIR", locks.path().c_str(), 1);
+  ScopedEnv lockDir("TARVIK_LOCK_DIR", locks.path());
   const std::string lock = locks.file(LockFileName(pty.slavePath.c_str()));
   EXPECT_EQ(LockFileName("/dev/pts/3"), "LCK..pts_3");
   EXPECT_EQ(LockFileName("/dev/ttyUSB0"), "LCK..ttyUSB0");
@@ -322,7 +324,6 @@ TEST_F(SerialDeviceTest, LockFilesOfLiveOwnersHoldThePortAndStaleOnesAreRemoved)
   SerialClose(h);
   h = NoSerialHandle;
   EXPECT_NE(access(lock.c_str(), F_OK), 0);
-  unsetenv("TARVIK_LOCK_DIR");
 }
 
 // The kernel keeps a port's last settings after a close: the next program finds the line

@@ -1,9 +1,6 @@
 // tarvik-devsim over a real pty: the link, the answers, the files it writes, the hang-up.
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/devsim_process.h"
+#include "support/scratch_dir.h"
 #include "test_host.h"
 
 namespace {
@@ -56,106 +55,33 @@ std::string ReadFor(int fd, int timeoutMs, size_t want) {
   return got;
 }
 
-// One tarvik-devsim process with its stdout and stderr on pipes.
-class Devsim {
- public:
-  ~Devsim() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (out_ >= 0) close(out_);
-    if (err_ >= 0) close(err_);
-  }
-
-  void start(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-    int out[2], err[2];
-    ASSERT_EQ(pipe(out), 0);
-    ASSERT_EQ(pipe(err), 0);
-    pid_ = fork();
-    ASSERT_GE(pid_, 0);
-    if (pid_ == 0) {
-      dup2(out[1], 1);
-      dup2(err[1], 2);
-      close(out[0]);
-      close(err[0]);
-      for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-      std::vector<char*> argv{const_cast<char*>(TARVIK_DEVSIM)};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(TARVIK_DEVSIM, argv.data());
-      _exit(127);
-    }
-    close(out[1]);
-    close(err[1]);
-    out_ = out[0];
-    err_ = err[0];
-  }
-
-  // The first line on stdout, without its newline.
-  std::string readyLine() {
-    std::string line;
-    const int64_t deadline = NowMs() + 5000;
-    while (line.find('\n') == std::string::npos && NowMs() < deadline) {
-      const std::string more = ReadFor(out_, 100, 1);
-      line += more;
-    }
-    return line.substr(0, line.find('\n'));
-  }
-
-  std::string standardError() { return ReadFor(err_, 1000, 1 << 16); }
-
-  // Waits for the process to end by itself: its exit code, or -1.
-  int waitExit(int timeoutMs) {
-    const int64_t deadline = NowMs() + timeoutMs;
-    while (NowMs() < deadline) {
-      int status = 0;
-      const pid_t r = wait4(pid_, &status, WNOHANG, &usage_);
-      if (r == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return -1;
-  }
-
-  int stop() {
-    kill(pid_, SIGTERM);
-    return waitExit(5000);
-  }
-
-  double cpuSeconds() const {
-    auto s = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-    return s(usage_.ru_utime) + s(usage_.ru_stime);
-  }
-
- private:
-  pid_t pid_ = -1;
-  int out_ = -1, err_ = -1;
-  rusage usage_{};
-};
+// The program with only what a test gives: no ports folder or port unless named.
+DevsimOptions Given(const fs::path& ports, std::vector<std::string> args) {
+  DevsimOptions options;
+  options.portsDir = ports.string();
+  options.port.clear();
+  options.args = std::move(args);
+  return options;
+}
 
 class DevsimProgram : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/devsim-test-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
+  void SetUp() override { ASSERT_FALSE(scratch_.path().empty()); }
   void TearDown() override {
     if (host_ >= 0) close(host_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
-  // Opens the port as a host would and checks the ready line names the link's target.
-  void openPort(const std::string& readyLine, const fs::path& link) {
-    const std::string prefix = "tarvik-devsim: " + link.filename().string() + " -> ";
-    ASSERT_EQ(readyLine.rfind(prefix, 0), 0u) << readyLine;
-    const std::string pts = readyLine.substr(prefix.size());
-    EXPECT_EQ(pts.rfind("/dev/pts/", 0), 0u);
-    EXPECT_EQ(fs::read_symlink(link).string(), pts);
+  void start(DevsimProcess& sim, const DevsimOptions& options) {
+    std::string error;
+    ASSERT_TRUE(sim.start(options, &error)) << error;
+  }
+
+  // Opens the port as a host would, after checking that the link leads to the pty the
+  // program named.
+  void openPort(const DevsimProcess& sim, const fs::path& link) {
+    EXPECT_EQ(sim.port(), link.filename().string()) << sim.readyLine();
+    EXPECT_EQ(sim.ptsPath().rfind("/dev/pts/", 0), 0u) << sim.readyLine();
+    EXPECT_EQ(fs::read_symlink(link).string(), sim.ptsPath());
     host_ = open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(host_, 0);
   }
@@ -165,7 +91,8 @@ class DevsimProgram : public ::testing::Test {
     return ReadFor(host_, timeoutMs, answerSize);
   }
 
-  fs::path dir_;
+  ScratchDir scratch_;
+  const fs::path dir_ = scratch_.path();
   int host_ = -1;
 };
 
@@ -178,11 +105,14 @@ size_t LineCount(const fs::path& file) {
 
 TEST_F(DevsimProgram, ServesAPortAndWritesItsFilesOnExit) {
   const fs::path ports = dir_ / "config" / "ports";  // created by the program
-  Devsim sim;
-  sim.start({"--port", "COM3", "--ports-dir", ports.string(), "--dump", (dir_ / "d.hex").string(),
-             "--dump-bin", (dir_ / "d.bin").string(), "--transcript",
-             (dir_ / "t.jsonl").string(), "--report", (dir_ / "r.json").string()});
-  openPort(sim.readyLine(), ports / "COM3");
+  DevsimProcess sim;
+  DevsimOptions options = Given(ports, {"--dump", (dir_ / "d.hex").string(), "--dump-bin",
+                                        (dir_ / "d.bin").string(), "--transcript",
+                                        (dir_ / "t.jsonl").string(), "--report",
+                                        (dir_ / "r.json").string()});
+  options.port = "COM3";
+  start(sim, options);
+  openPort(sim, ports / "COM3");
 
   EXPECT_EQ(exchange({0xC2}, 6), VRecord48);
   const Bytes data = Counting(64, 0x20);
@@ -204,7 +134,7 @@ TEST_F(DevsimProgram, ServesAPortAndWritesItsFilesOnExit) {
 
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // idle: it must sleep, not spin
   EXPECT_EQ(sim.stop(), 0);
-  EXPECT_LT(sim.cpuSeconds(), 0.15);
+  EXPECT_LT(sim.process().cpuSeconds(), 0.15);
   EXPECT_FALSE(fs::exists(fs::symlink_status(ports / "COM3")));
 
   EXPECT_EQ(ReadFile(dir_ / "d.bin"), Text(data));
@@ -226,24 +156,24 @@ TEST_F(DevsimProgram, ServesAPortAndWritesItsFilesOnExit) {
 }
 
 TEST_F(DevsimProgram, HangUpFaultClosesThePtyAndEndsTheProgram) {
-  Devsim sim;
-  sim.start({"--ports-dir", dir_.string(), "--hangup-after", "1"});
-  openPort(sim.readyLine(), dir_ / "COM1");
+  DevsimProcess sim;
+  start(sim, Given(dir_, {"--hangup-after", "1"}));
+  openPort(sim, dir_ / "COM1");
   EXPECT_EQ(exchange({0xC2}, 6), VRecord48);
   EXPECT_EQ(exchange(Block(0, Bytes(64, 1)), 1), "K") << "the last frame is still answered";
 
   pollfd p{host_, POLLIN, 0};
   ASSERT_EQ(poll(&p, 1, 3000), 1);
   EXPECT_TRUE(p.revents & (POLLHUP | POLLERR)) << p.revents;
-  EXPECT_EQ(sim.waitExit(3000), 0);
+  ASSERT_TRUE(sim.process().wait(3000)) << "it ends by itself";
+  EXPECT_EQ(sim.process().exitCode(), 0);
   EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "COM1")));
 }
 
 TEST_F(DevsimProgram, PlaysSeveralDevicesAndDumpsEach) {
-  Devsim sim;
-  sim.start({"--ports-dir", dir_.string(), "--chip", "0x48,0x42", "--dump-bin",
-             (dir_ / "d.bin").string()});
-  openPort(sim.readyLine(), dir_ / "COM1");
+  DevsimProcess sim;
+  start(sim, Given(dir_, {"--chip", "0x48,0x42", "--dump-bin", (dir_ / "d.bin").string()}));
+  openPort(sim, dir_ / "COM1");
   EXPECT_EQ(exchange({0xC2}, 6), VRecord48);
   EXPECT_EQ(exchange(Block(0, Bytes(64, 0x11)), 1), "K");
   EXPECT_EQ(exchange({0xC2}, 6), std::string("V\x05\x42\x02\x00K", 6));
@@ -255,17 +185,19 @@ TEST_F(DevsimProgram, PlaysSeveralDevicesAndDumpsEach) {
 
 TEST_F(DevsimProgram, TakesThePortsFolderFromTheEnvironmentAndReplacesAStaleLink) {
   fs::create_symlink("/nonexistent/pts/99", dir_ / "COM1");
-  Devsim sim;
-  sim.start({}, {"TARVIK_PORTS_DIR=" + dir_.string()});
-  openPort(sim.readyLine(), dir_ / "COM1");
+  DevsimProcess sim;
+  DevsimOptions options = Given("", {});
+  options.environment = {"TARVIK_PORTS_DIR=" + dir_.string()};
+  start(sim, options);
+  openPort(sim, dir_ / "COM1");
   EXPECT_EQ(exchange({0xC5}, 6), VRecord48);
   EXPECT_EQ(sim.stop(), 0);
 }
 
 TEST_F(DevsimProgram, TimeModelAndLateFaultHoldTheAnswerBack) {
-  Devsim sim;
-  sim.start({"--ports-dir", dir_.string(), "--line-rate", "--late", "1:30"});
-  openPort(sim.readyLine(), dir_ / "COM1");
+  DevsimProcess sim;
+  start(sim, Given(dir_, {"--line-rate", "--late", "1:30"}));
+  openPort(sim, dir_ / "COM1");
   EXPECT_EQ(exchange({0xC2}, 6), VRecord48);
   const auto sent = std::chrono::steady_clock::now();
   EXPECT_EQ(exchange(Block(0, Bytes(64, 1)), 1), "K");
@@ -277,17 +209,22 @@ TEST_F(DevsimProgram, TimeModelAndLateFaultHoldTheAnswerBack) {
 
 TEST_F(DevsimProgram, BadOptionExitsWithCode2AndHelpWith0) {
   {
-    Devsim sim;
-    sim.start({"--ports-dir", (dir_ / "ports").string(), "--chip", "zz"});
-    EXPECT_EQ(sim.waitExit(5000), 2);
-    EXPECT_NE(sim.standardError().find("--chip"), std::string::npos);
+    DevsimProcess sim;
+    DevsimOptions options = Given(dir_ / "ports", {"--chip", "zz"});
+    options.captureStandardError = true;
+    ASSERT_TRUE(sim.launch(options));
+    ASSERT_TRUE(sim.process().wait(5000));
+    EXPECT_EQ(sim.process().exitCode(), 2);
+    EXPECT_NE(sim.process().standardError(1000).find("--chip"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir_ / "ports")) << "nothing is set up";
   }
-  Devsim sim;
-  sim.start({"--help"});
-  const std::string firstLine = sim.readyLine();
+  DevsimProcess sim;
+  ASSERT_TRUE(sim.launch(Given("", {"--help"})));
+  std::string firstLine;
+  ASSERT_TRUE(sim.process().readLine(&firstLine, 5000));
   EXPECT_EQ(firstLine.rfind("Usage: tarvik-devsim", 0), 0u) << firstLine;
-  EXPECT_EQ(sim.waitExit(5000), 0);
+  ASSERT_TRUE(sim.process().wait(5000));
+  EXPECT_EQ(sim.process().exitCode(), 0);
 }
 
 }  // namespace

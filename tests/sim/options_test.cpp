@@ -68,6 +68,14 @@ TEST(DevsimOptions, BadValuesAreRefusedWithTheOptionNamed) {
       {"--port", "COM0"}, {"--port", "tty1"}, {"--baud", "0"}, {"--block-write-us", "1.5"},
       {"--refuse", "3"}, {"--refuse", "0:1"}, {"--drop", "2:1"}, {"--late", "x:3"},
       {"--garbage", "0@1:1"}, {"--hangup-after", ""}, {"--line-rate=1"}, {"--frobnicate"},
+      // Numbers: no sign, no blanks, a prefix with digits after it, nothing too long.
+      {"--version", "+5"}, {"--version", " 5"}, {"--version", "5 "}, {"--version", "0x"},
+      {"--baud", "99999999999999999999"}, {"--late-all", "-5"},
+      // Lists and ranges with a part missing or one too many.
+      {"--chip", ",0x48"}, {"--probes", ""}, {"--skip", "1:2:3"}, {"--skip", ":5"},
+      {"--refuse", "1@2@3:4"}, {"--late", "3:"}, {"--drop", "@3"},
+      {"--rrecord-promise", "0"}, {"--cut-identification", "65"}, {"--dump", ""},
+      {"--line-rate="}, {"--help=true"},
   };
   for (const std::vector<std::string>& args : bad) {
     SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
@@ -75,6 +83,58 @@ TEST(DevsimOptions, BadValuesAreRefusedWithTheOptionNamed) {
     EXPECT_FALSE(p.ok);
     const std::string name = args[0].substr(0, args[0].find('='));
     EXPECT_NE(p.error.find(name), std::string::npos) << p.error;
+  }
+}
+
+TEST(DevsimOptions, NumbersAreDecimalUnlessTheyStartWith0x) {
+  // "010" is ten, not eight; probe bytes are hexadecimal with or without 0x.
+  const devsim::ParsedOptions p = ParseOptions(
+      {"--version", "010", "--board=0x0A", "--prep", "0X1f", "--probes", "010,0x10,c5"});
+  ASSERT_TRUE(p.ok) << p.error;
+  EXPECT_EQ(p.options.device.version, 10);
+  EXPECT_EQ(p.options.device.board, 10);
+  EXPECT_EQ(p.options.device.preparation, 0x1F);
+  EXPECT_EQ(p.options.device.probes, (std::vector<uint8_t>{0x10, 0x10, 0xC5}));
+}
+
+TEST(DevsimOptions, AValueIsTheNextArgumentWhateverItLooksLike) {
+  const devsim::ParsedOptions p =
+      ParseOptions({"--rtext", "--board", "--ports-dir", "-x", "--transcript", "--", "--report=a=b",
+                    "--version", "3", "--version=4"});
+  ASSERT_TRUE(p.ok) << p.error;
+  EXPECT_EQ(p.options.device.rText, "--board");
+  EXPECT_EQ(p.options.portsDir, "-x");
+  EXPECT_EQ(p.options.transcript, "--");
+  EXPECT_EQ(p.options.report, "a=b");
+  EXPECT_EQ(p.options.device.version, 4) << "the last one stands";
+
+  // An empty value after "=" is a value: the next argument is an option again.
+  const devsim::ParsedOptions empty = ParseOptions({"--rtext=", "--board", "3"});
+  ASSERT_TRUE(empty.ok) << empty.error;
+  EXPECT_EQ(empty.options.device.rText, "");
+  EXPECT_TRUE(empty.options.device.rRecord);
+  EXPECT_EQ(empty.options.device.board, 3);
+}
+
+TEST(DevsimOptions, TheFirstMistakeOnTheLineIsReportedInItsOwnWords) {
+  const struct {
+    std::vector<std::string> args;
+    const char* error;
+  } cases[] = {
+      {{"--version", "x", "--frobnicate"}, "bad value 'x' for --version: expected a number 0-255"},
+      {{"--frobnicate", "--version", "x"}, "unknown option '--frobnicate' (see --help)"},
+      {{"--board", "1", "COM1", "--skip"}, "unknown option 'COM1' (see --help)"},
+      {{"--board", "1", "--skip"}, "--skip needs a value: START:LENGTH, each 0-65535"},
+      {{"--line-rate=", "--frobnicate"}, "--line-rate takes no value"},
+      {{"--frobnicate=1", "--line-rate=1"}, "unknown option '--frobnicate=1' (see --help)"},
+      {{"--board", "1", "--", "--line-rate"}, "unknown option '--' (see --help)"},
+      {{"-x"}, "unknown option '-x' (see --help)"},
+      {{"--hangup-after="}, "bad value '' for --hangup-after: expected [D@]K"},
+  };
+  for (const auto& c : cases) {
+    const devsim::ParsedOptions p = ParseOptions(c.args);
+    EXPECT_FALSE(p.ok) << c.error;
+    EXPECT_EQ(p.error, c.error);
   }
 }
 

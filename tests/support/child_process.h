@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/scratch_dir.h"  // tests that start programs take their folder from here
+
 class ChildProcess {
  public:
   ChildProcess() = default;
@@ -20,8 +22,13 @@ class ChildProcess {
   // test's own. False when it could not be started.
   bool start(const std::string& program, const std::vector<std::string>& args,
              const std::vector<std::string>& environment = {});
+  // Takes the program's standard error on a pipe of its own for standardError(), instead
+  // of letting it go to the test's. Before start().
+  void captureStandardError() { captureError_ = true; }
   // The next line of standard output, waiting at most timeoutMs; false at end or time-out.
   bool readLine(std::string* line, int timeoutMs);
+  // What the program wrote on standard error until it closed it, or until timeoutMs.
+  std::string standardError(int timeoutMs);
   // Sends a signal.
   void signal(int sig);
   // Waits for the end; false on time-out. exitCode() is then the exit status (or -1 when a
@@ -29,26 +36,20 @@ class ChildProcess {
   bool wait(int timeoutMs);
   bool running();
   int exitCode() const { return exitCode_; }
+  // The processor time (user and system) it took; known once wait() has seen it end.
+  double cpuSeconds() const { return cpuSeconds_; }
   pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
   int out_ = -1;
+  int err_ = -1;
+  bool captureError_ = false;
+  double cpuSeconds_ = 0;
   std::string pending_;
   int exitCode_ = -1;
   bool ended_ = false;
 };
 
-// A temporary folder removed with everything in it at the end of the test.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
+// The whole of a text file; empty when it cannot be read.
 std::string ReadTextFile(const std::string& path);

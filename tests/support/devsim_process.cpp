@@ -21,25 +21,36 @@ int DeviceCount(const std::vector<std::string>& args) {
 
 DevsimProcess::~DevsimProcess() { stop(); }
 
+bool DevsimProcess::launch(const DevsimOptions& options) {
+  options_ = options;
+  devices_ = DeviceCount(options.args);
+  std::vector<std::string> args = options.args;
+  if (!options.portsDir.empty()) args.insert(args.end(), {"--ports-dir", options.portsDir});
+  if (!options.port.empty()) args.insert(args.end(), {"--port", options.port});
+  if (!options.outputDir.empty())
+    args.insert(args.end(), {"--dump", output("dump.hex"), "--transcript",
+                             output("transcript.jsonl"), "--report", output("report.json")});
+  if (options.captureStandardError) process_.captureStandardError();
+  return process_.start(options.program, args, options.environment);
+}
+
 bool DevsimProcess::start(const DevsimOptions& options, std::string* error) {
   auto fail = [error](std::string why) {
     if (error != nullptr) *error = std::move(why);
     return false;
   };
-  options_ = options;
-  devices_ = DeviceCount(options.args);
-  std::vector<std::string> args = options.args;
-  args.insert(args.end(), {"--ports-dir", options.portsDir, "--port", options.port});
-  if (!options.outputDir.empty())
-    args.insert(args.end(), {"--dump", output("dump.hex"), "--transcript",
-                             output("transcript.jsonl"), "--report", output("report.json")});
-  if (!process_.start(TARVIK_DEVSIM, args, options.environment))
-    return fail("tarvik-devsim could not be started");
+  if (!launch(options)) return fail("tarvik-devsim could not be started");
   if (!process_.readLine(&readyLine_, options.readyTimeoutMs))
     return fail("tarvik-devsim did not get ready (bad options exit with code 2)");
-  const std::string prefix = "tarvik-devsim: " + options.port + " -> ";
-  if (readyLine_.rfind(prefix, 0) != 0) return fail("unexpected ready line: " + readyLine_);
-  ptsPath_ = readyLine_.substr(prefix.size());
+  // "tarvik-devsim: COM<n> -> /dev/pts/<m>"
+  const std::string prefix = "tarvik-devsim: ", arrow = " -> ";
+  const size_t at = readyLine_.find(arrow);
+  if (readyLine_.rfind(prefix, 0) != 0 || at == std::string::npos)
+    return fail("unexpected ready line: " + readyLine_);
+  port_ = readyLine_.substr(prefix.size(), at - prefix.size());
+  ptsPath_ = readyLine_.substr(at + arrow.size());
+  if (!options.port.empty() && port_ != options.port)
+    return fail("ready on another port: " + readyLine_);
   return true;
 }
 

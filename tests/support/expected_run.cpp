@@ -129,24 +129,6 @@ std::string CompareWithDevice(const ExpectedRun& expected, const devsim::Device&
   return problems.str();
 }
 
-std::map<uint32_t, uint8_t> ReadIntelHex(const std::string& path) {
-  std::map<uint32_t, uint8_t> bytes;
-  std::ifstream in(path);
-  std::string line;
-  uint32_t upper = 0;
-  const auto hex = [](const std::string& s, size_t at, size_t n) {
-    return static_cast<uint32_t>(std::stoul(s.substr(at, n), nullptr, 16));
-  };
-  while (std::getline(in, line)) {
-    if (line.size() < 11 || line[0] != ':') continue;
-    const uint32_t count = hex(line, 1, 2), address = hex(line, 3, 4), type = hex(line, 7, 2);
-    if (type == 4) upper = hex(line, 9, 4) << 16;
-    if (type != 0) continue;
-    for (uint32_t i = 0; i < count; ++i) bytes[upper + address + i] = hex(line, 9 + 2 * i, 2);
-  }
-  return bytes;
-}
-
 std::string CompareWithDump(const ExpectedRun& expected, const std::map<uint32_t, uint8_t>& dump) {
   std::ostringstream problems;
   size_t flash = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sim/device.h"
+#include "support/intel_hex.h"  // the dumps CompareWithDump takes
 
 struct ExpectedChip {
   int unit;             // image bytes per address
@@ -50,8 +51,6 @@ ExpectedRun ExpectRun(const RunInput& in);
 std::string CompareWithDevice(const ExpectedRun& expected, const devsim::Device& device,
                               int deviceNumber = 1);
 
-// Reads an Intel HEX file into byte address -> value; empty when it cannot be read.
-std::map<uint32_t, uint8_t> ReadIntelHex(const std::string& path);
 // Compares a simulator's memory dump (flash by byte offset, EEPROM at 0xF00000 + address)
 // with the expectation; empty when they agree.
 std::string CompareWithDump(const ExpectedRun& expected, const std::map<uint32_t, uint8_t>& dump);

@@ -9,49 +9,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <optional>
 #include <string>
 
-#include <filesystem>
 #include <gtest/gtest.h>
 
+#include "support/scoped_env.h"
+#include "support/scratch_dir.h"
+
 namespace {
-
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    if (value != nullptr)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 class InstanceLockTest : public testing::Test {
  protected:
   void SetUp() override {
     ReleaseInstanceLock();
-    char templ[] = "/tmp/tarvik-lock-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir = templ;
+    ASSERT_FALSE(dir.empty());
   }
-  void TearDown() override {
-    ReleaseInstanceLock();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
-  std::string dir;
+  void TearDown() override { ReleaseInstanceLock(); }
+  ScratchDir scratch;
+  const std::string dir = scratch.path();
 };
 
 TEST_F(InstanceLockTest, SecondProcessSeesTakenUntilFirstIsKilled) {
@@ -105,20 +80,36 @@ TEST_F(InstanceLockTest, FallsBackToTheUsersOwnFolderInTheTempFolder) {
 TEST_F(InstanceLockTest, AnotherUsersLockInTheSharedTempFolderDoesNotStopThisOne) {
   ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
   ScopedEnv tmp("TMPDIR", dir.c_str());
-  // Another user's program holds a lock file of the same name in the shared folder.
-  const int other = open((dir + "/TARVIK.MUTEX.lock").c_str(), O_RDWR | O_CREAT, 0666);
-  ASSERT_GE(other, 0);
+  // Another user's program holds a lock file of the same name in the shared folder, and
+  // says so once it does.
+  const std::string shared = dir + "/TARVIK.MUTEX.lock";
+  int held[2];
+  ASSERT_EQ(pipe(held), 0);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    flock(other, LOCK_EX);
+    const int fd = open(shared.c_str(), O_RDWR | O_CREAT, 0666);
+    const char locked = fd >= 0 && flock(fd, LOCK_EX) == 0;
+    (void)!write(held[1], &locked, 1);
     for (;;) pause();
   }
-  usleep(100'000);
+  const struct Reaper {
+    pid_t pid;
+    ~Reaper() {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } reaper{child};
+  close(held[1]);
+  char locked = 0;
+  ASSERT_EQ(read(held[0], &locked, 1), 1);
+  close(held[0]);
+  ASSERT_TRUE(locked);
+  const int probe = open(shared.c_str(), O_RDWR);
+  EXPECT_EQ(flock(probe, LOCK_EX | LOCK_NB), -1) << "the other program holds it";
+  close(probe);
+
   EXPECT_EQ(AcquireInstanceLock("TARVIK.MUTEX"), InstanceLockHeld);
-  kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
-  close(other);
 }
 
 TEST_F(InstanceLockTest, AnOwnFolderThatIsNotPrivateIsNotUsed) {

@@ -2,7 +2,6 @@
 // of the ports folder's links.
 #include "serial/port_discovery.h"
 
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,10 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "support/pty_pair.h"
+#include "support/scoped_env.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -147,9 +147,9 @@ TEST(SystemPortEnumeration, ListsLinksToDevicesFirst) {
   PtyPair a;
   PtyPair b;
   ASSERT_TRUE(a.ok() && b.ok());
-  char dir[] = "/tmp/tarvik-disc-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string ports = dir;
+  ScratchDir dir;
+  const std::string ports = dir.path();
+  ASSERT_FALSE(ports.empty());
   const std::string file = ports + "/file";
   std::fclose(std::fopen(file.c_str(), "w"));
   const std::pair<const char*, std::string> links[] = {
@@ -159,9 +159,7 @@ TEST(SystemPortEnumeration, ListsLinksToDevicesFirst) {
   };
   for (const auto& [name, target] : links)
     ASSERT_EQ(symlink(target.c_str(), (ports + "/" + name).c_str()), 0) << name;
-  const char* old = getenv("TARVIK_PORTS_DIR");
-  const std::string saved = old ? old : "";
-  setenv("TARVIK_PORTS_DIR", dir, 1);
+  ScopedEnv portsDir("TARVIK_PORTS_DIR", ports);
 
   std::vector<PortCandidate> found;
   EXPECT_TRUE(SystemPortEnumeration(&found));
@@ -178,13 +176,6 @@ TEST(SystemPortEnumeration, ListsLinksToDevicesFirst) {
     EXPECT_EQ(found[i].friendlyName.rfind(found[i].portName + "  ", 0), 0u)
         << found[i].friendlyName;
   }
-
-  if (old)
-    setenv("TARVIK_PORTS_DIR", saved.c_str(), 1);
-  else
-    unsetenv("TARVIK_PORTS_DIR");
-  std::error_code ignored;
-  std::filesystem::remove_all(ports, ignored);
 }
 
 }  // namespace

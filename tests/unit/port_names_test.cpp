@@ -8,47 +8,15 @@
 
 #include <climits>
 #include <cstdio>
-#include <optional>
 #include <string>
 
-#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "support/pty_pair.h"
+#include "support/scoped_env.h"
+#include "support/scratch_dir.h"
 
 namespace {
-
-// Sets or unsets an environment variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    if (value != nullptr)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
-std::string MakeTempDir() {
-  char templ[] = "/tmp/tarvik-ports-XXXXXX";
-  return mkdtemp(templ) != nullptr ? templ : "";
-}
-
-void RemoveTree(const std::string& path) {
-  std::error_code ignored;
-  if (!path.empty()) std::filesystem::remove_all(path, ignored);
-}
 
 std::string DevicePath(int index) {
   char path[PATH_MAX];
@@ -60,7 +28,6 @@ class PortNamesTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(pty.ok());
-    root = MakeTempDir();
     ASSERT_FALSE(root.empty());
     ports = root + "/ports";
     ASSERT_EQ(mkdir(ports.c_str(), 0700), 0);
@@ -72,14 +39,14 @@ class PortNamesTest : public testing::Test {
     ASSERT_NE(realpath(pty.slavePath.c_str(), resolved), nullptr);
     device = resolved;
   }
-  void TearDown() override { RemoveTree(root); }
-
   void Link(const std::string& name, const std::string& target) {
     ASSERT_EQ(symlink(target.c_str(), (ports + "/" + name).c_str()), 0) << name;
   }
 
   PtyPair pty;
-  std::string root, ports, file, folder, device;
+  ScratchDir scratch;
+  const std::string root = scratch.path();
+  std::string ports, file, folder, device;
 };
 
 TEST_F(PortNamesTest, IndexMapsToLinkOrFixedTable) {
@@ -187,11 +154,9 @@ TEST(ComNameIndex, ReadsComNamesInAnyCaseAndNothingElse) {
 }
 
 TEST(FixedPortIndex, InvertsTheFixedTable) {
-  char empty[] = "/tmp/tarvik-noports-XXXXXX";
-  ASSERT_NE(mkdtemp(empty), nullptr);
-  ScopedEnv dir("TARVIK_PORTS_DIR", empty);
+  ScratchDir empty;
+  ScopedEnv dir("TARVIK_PORTS_DIR", empty.path());
   for (int index = 0; index < 96; ++index) EXPECT_EQ(FixedPortIndex(DevicePath(index).c_str()), index);
-  rmdir(empty);
 }
 
 }  // namespace
