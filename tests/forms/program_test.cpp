@@ -1,0 +1,151 @@
+// The program's start-up over the recording kit: one instance only, the forms in their
+// order, the main window's message loop, and the end when the main window closes.
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
+#endif
+
+#include <optional>
+#include <string>
+
+#include "catalogue/identity.h"
+#include "forms/SerialSetup.h"
+#include "forms/forms.h"
+#include "forms/program.h"
+#include "forms/version_dialog.h"
+#include "main_windows.h"
+#include "platform/instance_lock.h"
+#include "serial/channel.h"
+#include "support/forms_fixture.h"
+
+namespace {
+
+// The lock's name, as the program takes it.
+constexpr char LockName[] = "TARVIK.MUTEX";
+
+// Another instance's hold on the lock, for as long as it lives.
+class OtherInstance {
+ public:
+#ifdef _WIN32
+  OtherInstance() : mutex_(CreateMutexA(nullptr, TRUE, LockName)) {}
+  ~OtherInstance() {
+    if (mutex_ != nullptr) CloseHandle(mutex_);
+  }
+  bool holds() const { return mutex_ != nullptr; }
+
+ private:
+  HANDLE mutex_;
+#else
+  // A second open of the lock file locks apart from the program's, as another process would.
+  explicit OtherInstance(const std::string& folder)
+      : fd_(open((folder + "/" + LockName + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    holds_ = fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0;
+  }
+  ~OtherInstance() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool holds() const { return holds_; }
+
+ private:
+  int fd_;
+  bool holds_;
+#endif
+};
+
+// The program's lock in a runtime folder of the test's own, so that no other instance on the
+// machine (a real one, another test) shares it.
+class ProgramTest : public FormsTest {
+ protected:
+  void SetUp() override {
+    FormsTest::SetUp();
+#ifndef _WIN32
+    char folder[] = "/tmp/tarvik-forms-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    runtime_ = folder;
+    if (const char* old = getenv("XDG_RUNTIME_DIR")) oldRuntime_ = old;
+    setenv("XDG_RUNTIME_DIR", folder, 1);
+#endif
+  }
+  void TearDown() override {
+    FormsTest::TearDown();
+#ifndef _WIN32
+    if (oldRuntime_)
+      setenv("XDG_RUNTIME_DIR", oldRuntime_->c_str(), 1);
+    else
+      unsetenv("XDG_RUNTIME_DIR");
+    std::error_code ignored;
+    std::filesystem::remove_all(runtime_, ignored);
+#endif
+  }
+
+  OtherInstance otherInstance() {
+#ifdef _WIN32
+    return OtherInstance();
+#else
+    return OtherInstance(runtime_);
+#endif
+  }
+
+ private:
+  std::string runtime_;
+  std::optional<std::string> oldRuntime_;
+};
+
+TEST_F(ProgramTest, RunsTheWindowTheIdentityChoosesUntilItClosesAlsoWithItsDialogsOpen) {
+  bool ran = false;
+  kit.loopActions = {
+      [&] {
+        ran = true;
+        // Every form exists; only the main window shows, and the Updater stays inert.
+        EXPECT_TRUE(kit.showing(TForm5::Self));
+        EXPECT_EQ(Form6, nullptr);
+        ASSERT_NE(Form1, nullptr);
+        EXPECT_FALSE(Form1->mainWindow);
+        for (FormId form : {FormId::Form1, FormId::Form3, FormId::Form4}) {
+          EXPECT_TRUE(kit.exists(form));
+          EXPECT_FALSE(kit.showing({form, Control::Self}));
+        }
+        EXPECT_EQ(kit.focus, TForm5::Button1);
+        CurrentPort = 4;
+      },
+      [&] {
+        EXPECT_TRUE(kit.press(TForm5::SerialPort1));
+        kit::ShowForm(FormId::Form4);
+      },
+      [&] { EXPECT_TRUE(kit.close(FormId::Form5)); },
+      [&] { ADD_FAILURE() << "the loop went on after the main window closed"; },
+  };
+  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(kit.loopForm, FormId::Form5);
+  EXPECT_TRUE(kit.boxes.empty());
+  EXPECT_EQ(Remembered(UpgradeSettings), "4");
+  // The forms are gone, and with them the lock: the next start runs.
+  EXPECT_TRUE(kit.forms.empty());
+  EXPECT_EQ(Form5, nullptr);
+  EXPECT_EQ(Form1, nullptr);
+  EXPECT_EQ(AcquireInstanceLock(LockName), InstanceLockHeld);
+  ReleaseInstanceLock();
+}
+
+TEST_F(ProgramTest, ASecondStartShowsOnlyTheAlreadyInProgressBox) {
+  const OtherInstance other = otherInstance();
+  ASSERT_TRUE(other.holds());
+  EXPECT_EQ(RunProgram(), 0);
+  ASSERT_EQ(kit.boxes.size(), 1u);
+  EXPECT_EQ(kit.boxes[0].text, "Already in progress");
+  // The Updater's title, whatever window the build runs, on a box with one OK button.
+  EXPECT_EQ(kit.boxes[0].caption, "Updater 2.7 - KAP DL 01.24.04.00   [ Sep 23 2014 ]");
+  EXPECT_EQ(kit.boxes[0].flags, BoxTopMost);
+  EXPECT_EQ(kit.applicationTitle, "");
+  EXPECT_FALSE(kit.loopRan);
+  EXPECT_TRUE(kit.forms.empty());
+}
+
+}  // namespace
