@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "catalogue/catalogue.h"
-#include "main_windows.h"
+#include "forms/main_windows.h"
 #include "protocol/decoder.h"
 #include "support/forms_fixture.h"
 #include "view/colours.h"

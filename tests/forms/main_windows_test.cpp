@@ -3,7 +3,7 @@
 #include "forms/SerialSetup.h"
 #include "forms/forms.h"
 #include "forms/version_dialog.h"
-#include "main_windows.h"
+#include "forms/main_windows.h"
 #include "protocol/run.h"
 #include "protocol/search.h"
 #include "serial/channel.h"

@@ -2,7 +2,7 @@
 // test's own.
 #include "forms/SerialSetup.h"
 #include "forms/forms.h"
-#include "main_windows.h"
+#include "forms/main_windows.h"
 #include "serial/channel.h"
 #include "support/forms_fixture.h"
 

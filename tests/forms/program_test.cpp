@@ -19,7 +19,7 @@
 #include "forms/forms.h"
 #include "forms/program.h"
 #include "forms/version_dialog.h"
-#include "main_windows.h"
+#include "forms/main_windows.h"
 #include "platform/instance_lock.h"
 #include "serial/channel.h"
 #include "support/forms_fixture.h"

@@ -8,7 +8,7 @@
 #include "forms/form_view.h"
 #include "forms/forms.h"
 #include "forms/version_dialog.h"
-#include "main_windows.h"
+#include "forms/main_windows.h"
 #include "protocol/decoder.h"
 #include "support/forms_fixture.h"
 #include "view/colours.h"

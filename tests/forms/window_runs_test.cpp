@@ -10,7 +10,7 @@
 #include "forms/SerialSetup.h"
 #include "forms/forms.h"
 #include "forms/session.h"
-#include "main_windows.h"
+#include "forms/main_windows.h"
 #include "serial/channel.h"
 #include "support/built_in_image.h"
 #include "support/engine_fixture.h"
