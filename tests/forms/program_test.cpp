@@ -1,101 +1,16 @@
 // The program's start-up over the recording kit: one instance only, the forms in their
 // order, the main window's message loop, and the end when the main window closes.
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <filesystem>
-#endif
-
-#include <optional>
-#include <string>
-
 #include "catalogue/identity.h"
 #include "forms/SerialSetup.h"
 #include "forms/forms.h"
 #include "forms/program.h"
 #include "forms/version_dialog.h"
 #include "forms/main_windows.h"
+#include "forms/program_fixture.h"
 #include "platform/instance_lock.h"
 #include "serial/channel.h"
-#include "support/forms_fixture.h"
 
 namespace {
-
-// The lock's name, as the program takes it.
-constexpr char LockName[] = "TARVIK.MUTEX";
-
-// Another instance's hold on the lock, for as long as it lives.
-class OtherInstance {
- public:
-#ifdef _WIN32
-  OtherInstance() : mutex_(CreateMutexA(nullptr, TRUE, LockName)) {}
-  ~OtherInstance() {
-    if (mutex_ != nullptr) CloseHandle(mutex_);
-  }
-  bool holds() const { return mutex_ != nullptr; }
-
- private:
-  HANDLE mutex_;
-#else
-  // A second open of the lock file locks apart from the program's, as another process would.
-  explicit OtherInstance(const std::string& folder)
-      : fd_(open((folder + "/" + LockName + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-    holds_ = fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0;
-  }
-  ~OtherInstance() {
-    if (fd_ >= 0) close(fd_);
-  }
-  bool holds() const { return holds_; }
-
- private:
-  int fd_;
-  bool holds_;
-#endif
-};
-
-// The program's lock in a runtime folder of the test's own, so that no other instance on the
-// machine (a real one, another test) shares it.
-class ProgramTest : public FormsTest {
- protected:
-  void SetUp() override {
-    FormsTest::SetUp();
-#ifndef _WIN32
-    char folder[] = "/tmp/tarvik-forms-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    runtime_ = folder;
-    if (const char* old = getenv("XDG_RUNTIME_DIR")) oldRuntime_ = old;
-    setenv("XDG_RUNTIME_DIR", folder, 1);
-#endif
-  }
-  void TearDown() override {
-    FormsTest::TearDown();
-#ifndef _WIN32
-    if (oldRuntime_)
-      setenv("XDG_RUNTIME_DIR", oldRuntime_->c_str(), 1);
-    else
-      unsetenv("XDG_RUNTIME_DIR");
-    std::error_code ignored;
-    std::filesystem::remove_all(runtime_, ignored);
-#endif
-  }
-
-  OtherInstance otherInstance() {
-#ifdef _WIN32
-    return OtherInstance();
-#else
-    return OtherInstance(runtime_);
-#endif
-  }
-
- private:
-  std::string runtime_;
-  std::optional<std::string> oldRuntime_;
-};
 
 TEST_F(ProgramTest, RunsTheWindowTheIdentityChoosesUntilItClosesAlsoWithItsDialogsOpen) {
   bool ran = false;
