@@ -166,8 +166,9 @@ TEST_F(MainWindowTest, LoaderStartsWithThePromptOrAsksForAPort) {
     EXPECT_EQ(kit.at(TForm6::Button1).text, "Update FW");
     EXPECT_EQ(kit.at(TForm6::Button2).text, "Abort");
     EXPECT_TRUE(IdleWithStartFocused(kit, Loader));
+    // The engine writes the status bar's five panels, which never show; no port text.
     EXPECT_FALSE(kit.showing(TForm6::StatusBar1));
-    EXPECT_EQ(kit.panel(TForm6::StatusBar1, 0), "");  // the Loader writes no port text
+    EXPECT_EQ(kit.at(TForm6::StatusBar1).panels, std::vector<std::string>(5));
 
     CurrentPort = 11;
     EXPECT_TRUE(kit.close(FormId::Form6));
