@@ -1,12 +1,11 @@
 // The program's start-up over the recording kit: one instance only, the forms in their
 // order, the main window's message loop, and the end when the main window closes.
-#include "catalogue/identity.h"
 #include "forms/SerialSetup.h"
 #include "forms/forms.h"
-#include "forms/program.h"
-#include "forms/version_dialog.h"
 #include "forms/main_windows.h"
+#include "forms/program.h"
 #include "forms/program_fixture.h"
+#include "forms/version_dialog.h"
 #include "platform/instance_lock.h"
 #include "serial/channel.h"
 
@@ -32,6 +31,8 @@ TEST_F(ProgramTest, RunsTheWindowTheIdentityChoosesUntilItClosesAlsoWithItsDialo
       [&] {
         EXPECT_TRUE(kit.press(TForm5::SerialPort1));
         kit::ShowForm(FormId::Form4);
+        EXPECT_TRUE(kit.showing(TForm3::Self));
+        EXPECT_TRUE(kit.showing(TForm4::Self));
       },
       [&] { EXPECT_TRUE(kit.close(FormId::Form5)); },
       [&] { ADD_FAILURE() << "the loop went on after the main window closed"; },

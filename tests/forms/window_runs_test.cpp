@@ -4,7 +4,6 @@
 // a port in the middle of a run, and each kind of device the engine refuses. After each
 // path: the controls' texts, colours, enabled states and the keyboard focus.
 #include <algorithm>
-#include <memory>
 
 #include "catalogue/catalogue.h"
 #include "forms/SerialSetup.h"
