@@ -48,9 +48,21 @@ void ShowStartButton(ControlId start, ControlId stop) {
   kit::SetFocus(start);
 }
 
+// Swaps the start button for the stop button and hands it the focus, so that Return stops
+// the run. The stop button takes the focus before the start button goes: a toolkit that
+// drops the focus of a hidden control would leave it nowhere.
 void ShowStopButton(ControlId start, ControlId stop) {
   kit::SetVisible(stop, true);
+  kit::SetFocus(stop);
   kit::SetVisible(start, false);
+}
+
+// The Loader's buttons stay in place and are enabled in turn; the focus goes with the one
+// that can be pressed, handed over before the other is disabled.
+void EnableLoaderButton(ControlId enabled, ControlId disabled) {
+  kit::SetEnabled(enabled, true);
+  kit::SetFocus(enabled);
+  kit::SetEnabled(disabled, false);
 }
 
 // The Updater's result and progress line.
@@ -63,8 +75,8 @@ void WriteUpdaterLine(const char* text, uint32_t background, uint32_t textColour
 
 void ViewShowResult(const char* text, uint32_t colour) {
   if (LoaderRuns()) {
-    kit::SetEnabled(TForm6::Button1, true);
-    kit::SetEnabled(TForm6::Button2, false);
+    // "Abort" is disabled: "Update FW" takes the focus it held, ready for the next start.
+    EnableLoaderButton(TForm6::Button1, TForm6::Button2);
     kit::SetFont(TForm6::Label1, LoaderLargeFont);
     kit::SetAlignment(TForm6::Label1, Align::Centre);
     kit::SetTextColour(TForm6::Label1, colour);
@@ -105,9 +117,7 @@ void ViewSetPlainMark(uint8_t plain) {
 
 void ViewSetBusy() {
   if (LoaderRuns()) {
-    // "Abort" first: "Update FW" may hold the focus, which then moves on to "Abort".
-    kit::SetEnabled(TForm6::Button2, true);
-    kit::SetEnabled(TForm6::Button1, false);
+    EnableLoaderButton(TForm6::Button2, TForm6::Button1);
   } else if (UpgradeRuns()) {
     kit::SetPanelText(TForm5::StatusBar1, StatusPanels[DevicePanel], " ");
     ShowStopButton(TForm5::Button1, TForm5::Button2);
@@ -118,9 +128,7 @@ void ViewSetBusy() {
 
 void ViewSetIdle() {
   if (LoaderRuns()) {
-    kit::SetEnabled(TForm6::Button1, true);
-    kit::SetEnabled(TForm6::Button2, false);
-    kit::SetFocus(TForm6::Button1);
+    EnableLoaderButton(TForm6::Button1, TForm6::Button2);
   } else if (UpgradeRuns()) {
     ShowStartButton(TForm5::Button1, TForm5::Button2);
   } else if (UpdaterRuns()) {

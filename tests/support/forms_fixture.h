@@ -15,6 +15,11 @@
 #include "support/sim_link.h"
 
 class FormsTest : public testing::Test {
+ public:
+  // A device with a V record, its answers timed as on a real line: chip 0x48 (18F26k80,
+  // image slot 9) by default.
+  static devsim::Config Device(uint8_t chip = 0x48, uint8_t version = 5);
+
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -34,10 +39,8 @@ class FormsTest : public testing::Test {
   // The ports the next port listing finds (port name, friendly name).
   static void UsePorts(std::vector<PortCandidate> ports);
 
-  // The device on the line from now on: chip 0x48 (18F26k80, image slot 9) with a V record
-  // by default, its answers timed as on a real line.
+  // The device on the line from now on.
   devsim::Device& connect(devsim::Config config);
-  static devsim::Config Device(uint8_t chip = 0x48, uint8_t version = 5);
 
   RecordingKit kit;
   SimLink link;

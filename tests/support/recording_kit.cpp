@@ -124,7 +124,10 @@ struct RecordingKitOps {
     if (auto* c = Find(id)) c->bounds = rect;
   }
   static void setBarPosition(ControlId id, int position) {
-    if (auto* c = Find(id)) c->position = position;
+    if (auto* c = Find(id)) {
+      c->position = position;
+      c->positions.push_back(position);
+    }
   }
   static void setBarMaximum(ControlId id, int maximum) {
     if (auto* c = Find(id)) c->maximum = maximum;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct RecordedControl {
   bool enabled = true;
   Rect bounds;
   int position = 0;  // progress bars
+  std::vector<int> positions;  // every position set, in order
   int maximum = 100;
   bool smooth = true;
   BarState state = BarState::Normal;
@@ -35,7 +37,13 @@ struct RecordedControl {
   int itemIndex = -1;
   bool toolWindow = false;  // forms
   int repaints = 0;
+  friend bool operator==(const RecordedControl&, const RecordedControl&) = default;
 };
+
+// Failure messages name a control as "Form5.Button1" would, by its form and its number.
+inline void PrintTo(const ControlId& id, std::ostream* out) {
+  *out << "Form" << static_cast<int>(id.form) << ".control" << static_cast<int>(id.control);
+}
 
 struct RecordedBox {
   std::string text;
