@@ -14,7 +14,9 @@
 
 #include "support/built_in_image.h"
 #include "support/child_process.h"
+#include "support/devsim_process.h"
 #include "support/expected_run.h"
+#include "support/scratch_dir.h"
 #include "support/x11_display.h"
 
 namespace {
@@ -37,16 +39,23 @@ class Program_ : public testing::Test {
   bool startProgram(ChildProcess& p, std::vector<std::string> args = {}) {
     return p.start(Program, args, environment());
   }
-  bool startDevice(ChildProcess& sim, std::vector<std::string> args) {
-    args.insert(args.end(), {"--port", "COM1", "--ports-dir", dir.file("ports")});
-    std::string line;
-    return sim.start(TARVIK_DEVSIM, args) && sim.readLine(&line, 10'000) &&
-           line.rfind("tarvik-devsim: COM1 -> ", 0) == 0;
+  // A device on COM1 of the test's ports folder; its dump and transcript in the test's
+  // folder ("device" files, see DevsimProcess).
+  bool startDevice(DevsimProcess& sim, std::vector<std::string> args) {
+    DevsimOptions options;
+    options.portsDir = dir.file("ports");
+    options.outputDir = dir.folder("device" + std::to_string(++devices_));
+    options.args = std::move(args);
+    std::string error;
+    const bool started = sim.start(options, &error);
+    EXPECT_TRUE(started) << error;
+    return started;
   }
   void shot(const char* name) { display.screenshot(TARVIK_BINARY_DIR "/e2e-" + std::string(name) + ".png"); }
 
   ScratchDir dir;
   X11Display display;
+  int devices_ = 0;
 };
 
 TEST_F(Program_, ShowsTheUpgradeWindowWithItsExactCaptionAndRemembersThePort) {
@@ -97,9 +106,8 @@ size_t CountLines(const std::string& text, const std::string& what) {
 }
 
 TEST_F(Program_, StartFromTheKeyboardProgramsTheDevice) {
-  ChildProcess sim;
-  ASSERT_TRUE(startDevice(sim, {"--chip", "0x48", "--version", "5", "--dump", dir.file("device.hex"),
-                                "--transcript", dir.file("transcript.jsonl")}));
+  DevsimProcess sim;
+  ASSERT_TRUE(startDevice(sim, {"--chip", "0x48", "--version", "5"}));
   ChildProcess program;
   ASSERT_TRUE(startProgram(program));
   const Window window = display.waitForWindow(UpgradeCaption, 20'000);
@@ -109,7 +117,7 @@ TEST_F(Program_, StartFromTheKeyboardProgramsTheDevice) {
   // The run ends with the last of the 1024 EEPROM frames answered.
   std::string transcript;
   for (int i = 0; i < 1200; ++i) {
-    transcript = ReadTextFile(dir.file("transcript.jsonl"));
+    transcript = ReadTextFile(sim.transcriptPath());
     if (CountLines(transcript, "\"kind\":\"eeprom\"") >= 1024) break;
     usleep(50'000);
   }
@@ -119,9 +127,8 @@ TEST_F(Program_, StartFromTheKeyboardProgramsTheDevice) {
   display.closeWindow(window);
   ASSERT_TRUE(program.wait(10'000));
   EXPECT_EQ(program.exitCode(), 0);
-  sim.signal(SIGTERM);
-  ASSERT_TRUE(sim.wait(10'000));
-  EXPECT_EQ(CompareWithDump(ExpectRun(BuiltInImage(0x48, 9)), ReadIntelHex(dir.file("device.hex"))), "");
+  ASSERT_EQ(sim.stop(), 0);
+  EXPECT_EQ(CompareWithDump(ExpectRun(BuiltInImage(0x48, 9)), ReadIntelHex(sim.dumpPath())), "");
 }
 
 // The names in a folder, without "." and "..".
@@ -142,18 +149,15 @@ TEST_F(Program_, ATerminationSignalEndsTheProgramAsClosingTheWindowDoes) {
   // lock file, the port setting is written, the program ends normally.
   for (bool running : {false, true}) {
     unlink(dir.file("config/Ostrana/Upgrade.conf").c_str());
-    unlink(dir.file("transcript.jsonl").c_str());
-    ChildProcess sim;
-    ASSERT_TRUE(startDevice(sim, {"--chip", "0x48", "--line-rate", "--transcript",
-                                  dir.file("transcript.jsonl")}));
+    DevsimProcess sim;
+    ASSERT_TRUE(startDevice(sim, {"--chip", "0x48", "--line-rate"}));
     ChildProcess program;
     ASSERT_TRUE(startProgram(program));
     const Window window = display.waitForWindow(UpgradeCaption, 20'000);
     ASSERT_NE(window, 0u);
     if (running) {
       ASSERT_TRUE(display.pressKeys(window, "Return"));
-      for (int i = 0; i < 200 && CountLines(ReadTextFile(dir.file("transcript.jsonl")),
-                                            "\"kind\":\"block\"") < 100; ++i)
+      for (int i = 0; i < 200 && sim.transcriptCount("\"kind\":\"block\"") < 100; ++i)
         usleep(50'000);
       ASSERT_EQ(FolderEntries(dir.file("locks")).size(), 1u) << "the port is not held";
     }
@@ -166,11 +170,9 @@ TEST_F(Program_, ATerminationSignalEndsTheProgramAsClosingTheWindowDoes) {
     EXPECT_NE(ReadTextFile(dir.file("config/Ostrana/Upgrade.conf")).find("com=0"),
               std::string::npos) << running;
     if (running) {  // stopped, not finished: no EEPROM frame went out
-      EXPECT_EQ(CountLines(ReadTextFile(dir.file("transcript.jsonl")), "\"kind\":\"eeprom\""),
-                0u);
+      EXPECT_EQ(sim.transcriptCount("\"kind\":\"eeprom\""), 0);
     }
-    sim.signal(SIGTERM);
-    ASSERT_TRUE(sim.wait(10'000));
+    ASSERT_EQ(sim.stop(), 0);
   }
 }
 

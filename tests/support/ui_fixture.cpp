@@ -1,6 +1,6 @@
 #include "support/ui_fixture.h"
 
-#include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QSettings>
 #include <cstdlib>
@@ -46,21 +46,21 @@ void ResetSharedState() {
 }  // namespace
 
 void UiTest::SetUp() {
-  ASSERT_TRUE(dir_.isValid());
-  const QByteArray config = QFile::encodeName(dir_.path());
-  const QByteArray ports = QFile::encodeName(dir_.filePath("ports"));
-  QDir().mkpath(dir_.filePath("ports"));
-  setenv("XDG_CONFIG_HOME", config.constData(), 1);
-  setenv("TARVIK_PORTS_DIR", ports.constData(), 1);
+  ASSERT_FALSE(dir_.path().empty());
+  configHome_ = std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", dir_.path());
+  portsFolder_ = std::make_unique<ScopedEnv>("TARVIK_PORTS_DIR", dir_.folder("ports"));
   // QSettings reads XDG_CONFIG_HOME once per process; tell it of every test's folder.
-  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_.path());
-  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_.path());
+  const QString config = QFile::decodeName(dir_.path().c_str());
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
   ResetSharedState();
 }
 
 void UiTest::TearDown() {
   ResetSharedState();
   InstallPortEnumeration(nullptr);
+  portsFolder_.reset();
+  configHome_.reset();
 }
 
 QWidget* UiTest::make(FormId form) {
@@ -78,8 +78,6 @@ void UiTest::Remember(uint8_t root, const char* value) { WriteSetting("com", val
 
 std::string UiTest::Remembered(uint8_t root) { return ReadSetting("com", root); }
 
-std::string UiTest::tempPath(const std::string& name) const {
-  return QFile::encodeName(dir_.filePath(QString::fromStdString(name))).toStdString();
-}
+std::string UiTest::tempPath(const std::string& name) const { return dir_.file(name); }
 
 void UiTest::UsePorts(std::vector<PortCandidate> ports) { fakePorts = std::move(ports); }

@@ -6,17 +6,19 @@
 
 #include <QFont>
 #include <QString>
-#include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "forms/kit.h"
 #include "serial/port_discovery.h"
+#include "support/scoped_env.h"
+#include "support/scratch_dir.h"
 #include "ui_qt/qt_kit.h"
 
 // Whether a font has the designed cell height (ascent + descent, in pixels): the largest
@@ -66,5 +68,7 @@ class UiTest : public ::testing::Test {
   std::string portsDir() const { return tempPath("ports"); }
 
  private:
-  QTemporaryDir dir_;
+  ScratchDir dir_;
+  std::unique_ptr<ScopedEnv> configHome_;
+  std::unique_ptr<ScopedEnv> portsFolder_;
 };
