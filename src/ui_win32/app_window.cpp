@@ -1,5 +1,7 @@
 #include "ui_win32/app_window.h"
 
+#include <vector>
+
 #include "forms/forms.h"
 #include "ui_win32/form_windows.h"
 #include "ui_win32/text.h"
@@ -17,6 +19,7 @@ HWND application = nullptr;
 std::wstring applicationText;
 HWND loopForm = nullptr;      // the main form while the message loop runs
 HWND lastActiveForm = nullptr;
+std::vector<HWND> minimizedForms;  // the forms that showed when the program was minimized
 MessageBoxRecorder boxRecorder = nullptr;
 
 bool Shows(HWND window) { return window != nullptr && IsWindow(window) && IsWindowVisible(window); }
@@ -39,6 +42,18 @@ LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wParam, LPARA
       if (Shows(form) && !IsIconic(window)) SetForegroundWindow(form);
       return 0;
     }
+    case WM_SIZE:
+      // The forms go with the program when it is minimized and come back when restored.
+      if (wParam == SIZE_MINIMIZED) {
+        minimizedForms = VisibleFormWindows();
+        for (HWND form : minimizedForms) ShowWindow(form, SW_HIDE);
+      } else if (!minimizedForms.empty()) {
+        for (HWND form : minimizedForms)
+          if (IsWindow(form)) ShowWindow(form, SW_SHOWNA);
+        minimizedForms.clear();
+        PostMessageW(window, ActivateFormMessage, 0, 0);
+      }
+      return 0;
     case WM_CLOSE:  // the task-bar entry's Close: the main form's close box
       if (loopForm != nullptr) PostMessageW(loopForm, WM_CLOSE, 0, 0);
       return 0;
@@ -113,6 +128,7 @@ void DestroyApplicationWindow() {
   DestroyWindow(application);
   application = nullptr;
   lastActiveForm = nullptr;
+  minimizedForms.clear();
   SetMinimizeTarget(nullptr);
 }
 

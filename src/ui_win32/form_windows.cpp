@@ -489,6 +489,14 @@ KitControl* ControlOfWindow(HWND window) {
   return control.hwnd == window ? &control : nullptr;
 }
 
+std::vector<HWND> VisibleFormWindows() {
+  std::vector<HWND> shown;
+  for (const auto& form : forms)
+    if (form != nullptr && form->hwnd != nullptr && IsWindowVisible(form->hwnd))
+      shown.push_back(form->hwnd);
+  return shown;
+}
+
 bool AnyFormWindow() {
   return std::any_of(forms.begin(), forms.end(), [](const auto& f) { return f != nullptr; });
 }
@@ -636,10 +644,12 @@ void HandOnFocus(KitForm& form, HWND leaving, HWND next) {
   if (next != nullptr && (!CanFocus(next) || next == leaving || IsChild(leaving, next))) next = nullptr;
   if (form.focus != nullptr && (form.focus == leaving || IsChild(leaving, form.focus)))
     form.focus = next;
+  if (GetActiveWindow() != form.hwnd) return;
+  // Lost: nowhere, still on the control or in it, or handed by the system to a parent of it.
   HWND focus = GetFocus();
-  const bool lost = focus == nullptr ? GetActiveWindow() == form.hwnd
-                                     : focus == leaving || IsChild(leaving, focus);
-  if (lost && GetActiveWindow() == form.hwnd) SetFocus(next != nullptr ? next : form.hwnd);
+  const bool lost = focus == nullptr || focus == leaving || IsChild(leaving, focus) ||
+                    IsChild(focus, leaving);
+  if (lost) SetFocus(next != nullptr ? next : form.hwnd);
 }
 
 void FocusControl(KitForm& form, HWND control) {

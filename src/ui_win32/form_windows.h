@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "forms/designs.h"
 #include "ui_win32/layout.h"
@@ -56,6 +57,8 @@ KitControl* ControlOfWindow(HWND window);
 bool MakeFormWindow(FormId form, HWND owner);
 void DestroyFormWindow(FormId form);
 bool AnyFormWindow();
+// The forms' windows that show.
+std::vector<HWND> VisibleFormWindows();
 
 // The control's place now, in design pixels of its parent's client area.
 Rect DesignBounds(const KitForm& form, const KitControl& control);

@@ -365,4 +365,9 @@ LabelColours Win32LabelColours(ControlId label) {
   return {control->textColour, control->background.value_or(ParentBackground(*form, *control))};
 }
 
+BarState Win32BarState(ControlId bar) {
+  const KitControl* control = FindControl(bar);
+  return control != nullptr ? control->barState : BarState::Normal;
+}
+
 void RecordWin32MessageBoxes(Win32BoxRecorder recorder) { SetBoxRecorder(recorder); }

@@ -26,6 +26,9 @@ struct LabelColours {
   uint32_t background;
 };
 LabelColours Win32LabelColours(ControlId label);
+// The state a progress bar shows, as the kit holds it (a themed bar draws it in its colours;
+// the classic look takes a bar colour of the state).
+BarState Win32BarState(ControlId bar);
 
 // Message boxes go to the recorder instead of the screen (a box under Wine's null driver
 // never returns); its answer is the button pressed. nullptr: shown again.
