@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -121,25 +122,48 @@ void LayOut(KitForm& form, Control parent) {
     if (control.design != nullptr && control.design->parent == parent) MoveControl(form, control);
 }
 
-void SetStatusParts(KitForm& form) {
+// The panels' widths are designed for the 8-point sans-serif font of the design's platform,
+// whose letters are 6 pixels wide on average at 96 dots per inch; a status bar's font with
+// wider letters widens its panels alike, so their texts fit as designed.
+constexpr double DesignedAverageLetterWidth = 6.0;
+
+double PanelScale(HWND bar) {
+  static const wchar_t letters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  constexpr int count = static_cast<int>(std::size(letters)) - 1;
+  HDC dc = GetDC(bar);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(bar, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  GetTextExtentPoint32W(dc, letters, count, &size);
+  SelectObject(dc, old);
+  ReleaseDC(bar, dc);
+  const double scale = size.cx / static_cast<double>(count) / DesignedAverageLetterWidth;
+  return scale > 1.0 ? scale : 1.0;
+}
+
+// The status bar's panels in screen pixels, and their total width.
+int SetStatusParts(KitForm& form) {
   KitControl& bar = form.at(Control::StatusBar1);
-  if (bar.hwnd == nullptr) return;
+  if (bar.hwnd == nullptr) return 0;
+  const double scale = PanelScale(bar.hwnd);
   int edges[5];
   int count = 0;
   int right = 0;
   for (int width : bar.design->panels) {
     if (width <= 0) break;
-    right += width;
+    right += static_cast<int>(width * scale + 0.5);
     edges[count++] = ScaledToDpi(right, form.dpi);
   }
   SendMessageW(bar.hwnd, SB_SETPARTS, count, reinterpret_cast<LPARAM>(edges));
   SendMessageW(bar.hwnd, WM_SIZE, 0, 0);  // its height for its font
+  return count > 0 ? edges[count - 1] : 0;
 }
 
 // The window's size for the designed client area (and the status bar below it) at the
 // form's density; left and top as given, or kept.
 void SizeToDesign(KitForm& form, const POINT* topLeft) {
-  const int width = ScaledToDpi(form.design->clientWidth, form.dpi);
+  // As wide as the status bar's panels, should they need more than the design.
+  const int panels = StatusBarHeight(form) > 0 ? SetStatusParts(form) : 0;
+  const int width = std::max(ScaledToDpi(form.design->clientWidth, form.dpi), panels);
   const int height = ScaledToDpi(form.design->clientHeight, form.dpi) + StatusBarHeight(form);
   const auto style = static_cast<DWORD>(GetWindowLongW(form.hwnd, GWL_STYLE));
   const auto exStyle = static_cast<DWORD>(GetWindowLongW(form.hwnd, GWL_EXSTYLE));
@@ -219,7 +243,7 @@ WindowKind KindOf(const ControlDesign& design) {
       return {L"STATIC", style, 0};
     }
     case ControlKind::Image: return {L"STATIC", SS_OWNERDRAW, 0};
-    case ControlKind::Bevel: return {L"STATIC", SS_ETCHEDFRAME, 0};
+    case ControlKind::Bevel: return {L"STATIC", SS_OWNERDRAW, 0};  // its inside painted too
     case ControlKind::Panel: return {PanelClass, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT};
     case ControlKind::ProgressBar:
       return {PROGRESS_CLASSW, design.smooth ? static_cast<DWORD>(PBS_SMOOTH) : 0u, 0};
@@ -331,11 +355,18 @@ LRESULT OnControlColour(KitForm& form, HDC dc, HWND child) {
   return reinterpret_cast<LRESULT>(BrushOf(background));
 }
 
+// The owner-drawn statics: logos, and bevels (a sunken frame on the parent's background).
 void OnDrawItem(KitForm& form, const DRAWITEMSTRUCT& item) {
   KitControl* control = ControlOfWindow(item.hwndItem);
-  if (control == nullptr || control->design->kind != ControlKind::Image) return;
-  PaintLogo(item.hDC, item.rcItem, control->design->logo,
-            ColorOf(ParentBackground(form, *control)));
+  if (control == nullptr) return;
+  const uint32_t background = ParentBackground(form, *control);
+  if (control->design->kind == ControlKind::Image) {
+    PaintLogo(item.hDC, item.rcItem, control->design->logo, ColorOf(background));
+  } else if (control->design->kind == ControlKind::Bevel) {
+    RECT r = item.rcItem;
+    FillRect(item.hDC, &r, BrushOf(background));
+    DrawEdge(item.hDC, &r, EDGE_ETCHED, BF_RECT);
+  }
 }
 
 bool OnChildMessage(KitForm& form, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
@@ -607,8 +638,14 @@ void PlaceControl(KitForm& form, KitControl& control, Rect bounds) {
 
 void ApplyFont(KitForm& form, KitControl& control) {
   if (control.hwnd == nullptr) return;
-  const FontSpec font = control.font.height != 0 ? control.font : form.design->font;
-  SendMessageW(control.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(font, form.dpi)), TRUE);
+  HFONT font = nullptr;
+  if (control.font.height != 0)
+    font = FontOf(control.font, form.dpi);
+  else if (control.design->kind == ControlKind::StatusBar)
+    font = StatusFontOf(form.dpi);
+  else
+    font = FontOf(form.design->font, form.dpi);
+  SendMessageW(control.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
 void RebuildMenu(KitForm& form) {

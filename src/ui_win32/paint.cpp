@@ -7,6 +7,9 @@ namespace {
 
 std::map<uint32_t, HBRUSH> brushes;
 std::map<std::tuple<int, bool, bool, bool, unsigned>, HFONT> fonts;
+std::map<unsigned, HFONT> statusFonts;
+
+using MetricsForDpiFn = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
 
 constexpr uint32_t SystemColourTag = 0xFF000000;
 constexpr uint32_t BlackColour = 0x000000;
@@ -46,11 +49,35 @@ HFONT FontOf(FontSpec font, unsigned dpi) {
   return made;
 }
 
+HFONT StatusFontOf(unsigned dpi) {
+  HFONT& made = statusFonts[dpi];
+  if (made != nullptr) return made;
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  const FARPROC f =
+      GetProcAddress(GetModuleHandleW(L"user32.dll"), "SystemParametersInfoForDpi");
+  const auto forDpi = reinterpret_cast<MetricsForDpiFn>(reinterpret_cast<void (*)()>(f));
+  bool found = forDpi != nullptr &&
+               forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi) != FALSE;
+  if (!found && SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+    // The system's figures are for its own density.
+    HDC dc = GetDC(nullptr);
+    const int systemDpi = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(nullptr, dc);
+    metrics.lfStatusFont.lfHeight = MulDiv(metrics.lfStatusFont.lfHeight, static_cast<int>(dpi), systemDpi);
+    found = true;
+  }
+  made = found ? CreateFontIndirectW(&metrics.lfStatusFont) : FontOf({-12}, dpi);
+  return made;
+}
+
 void ReleasePaintResources() {
   for (auto& [colour, brush] : brushes) DeleteObject(brush);
   brushes.clear();
   for (auto& [key, font] : fonts) DeleteObject(font);
   fonts.clear();
+  for (auto& [dpi, font] : statusFonts) DeleteObject(font);
+  statusFonts.clear();
 }
 
 namespace {

@@ -19,6 +19,9 @@ HBRUSH BrushOf(uint32_t colour);
 // A font of the designs at a screen's density: a negative height is the character height,
 // a positive one the cell height, in design pixels; fixed pitch for columns that line up.
 HFONT FontOf(FontSpec font, unsigned dpi);
+// The system's status bar font at a screen's density (status bars take it, as on the
+// design's platform, rather than the form's).
+HFONT StatusFontOf(unsigned dpi);
 // The face the forms' text is set in, and the one for fixed-pitch columns.
 extern const wchar_t* const FormFace;
 extern const wchar_t* const FixedFace;

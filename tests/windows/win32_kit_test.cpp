@@ -67,18 +67,22 @@ TEST_F(Win32KitTest, EachFormIsBuiltFromItsDesignAtItsSize) {
       EXPECT_EQ((GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) != 0, c.visible);
       EXPECT_EQ(IsWindowEnabled(window) != FALSE, c.enabled);
       if (c.kind == ControlKind::StatusBar) {
+        // Each panel at least as wide as designed (wider for a font of wider letters), and
+        // all of them on the form.
         int edges[8] = {};
         const int parts = static_cast<int>(
             SendMessageW(window, SB_GETPARTS, 8, reinterpret_cast<LPARAM>(edges)));
-        int right = 0;
         int count = 0;
         for (int width : c.panels) {
           if (width == 0) break;
-          right += width;
-          EXPECT_EQ(edges[count++], right);
+          EXPECT_GE(edges[count] - (count > 0 ? edges[count - 1] : 0), width);
+          ++count;
         }
         EXPECT_EQ(parts, count);
-        if (c.visible) statusHeight = PlaceOf(control).bottom - PlaceOf(control).top;
+        if (c.visible) {
+          statusHeight = PlaceOf(control).bottom - PlaceOf(control).top;
+          EXPECT_LE(edges[count - 1], ClientSize(form).cx);
+        }
         continue;
       }
       const RECT r = PlaceOf(control);
@@ -91,9 +95,14 @@ TEST_F(Win32KitTest, EachFormIsBuiltFromItsDesignAtItsSize) {
         EXPECT_EQ(r.bottom - r.top, c.bounds.height);
       }
     }
-    // The designed client area; the menu bar above it and the status bar below it.
+    // The designed client area (wider only for a status bar's wider panels); the menu bar
+    // above it and the status bar below it.
     const SIZE client = ClientSize(form);
-    EXPECT_EQ(client.cx, design.clientWidth);
+    if (statusHeight > 0) {
+      EXPECT_GE(client.cx, design.clientWidth);
+    } else {
+      EXPECT_EQ(client.cx, design.clientWidth);
+    }
     EXPECT_EQ(client.cy, design.clientHeight + statusHeight);
     EXPECT_EQ(GetWindow(form, GW_OWNER), Win32ApplicationWindow());
   }
