@@ -328,3 +328,39 @@ TEST_F(Win32KitTest, TheApplicationWindowCarriesTheTitleAndHidesItsFormsWhenMini
 }
 
 }  // namespace
+
+namespace {
+
+using Win32DensityTest = Win32Test;
+
+// On a screen of more dots per inch (the test is run with Wine's LogPixels at 144 as well),
+// a program aware of the density per monitor, as the window's manifest declares it, gets its
+// forms, controls and fonts scaled.
+TEST_F(Win32DensityTest, FormsControlsAndFontsScaleWithTheScreensDensity) {
+  using AwarenessFn = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
+  const FARPROC f = GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext");
+  if (f != nullptr)
+    reinterpret_cast<AwarenessFn>(reinterpret_cast<void (*)()>(f))(
+        DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  if (dpi == 96) GTEST_SKIP() << "the screen has 96 dots per inch";
+  const auto scaled = [dpi](int pixels) { return MulDiv(pixels, dpi, 96); };
+
+  make(FormId::Form5);
+  const SIZE client = ClientSize(W(TForm5::Self));
+  const RECT bar = PlaceOf(TForm5::StatusBar1);
+  EXPECT_GE(client.cx, scaled(580));
+  EXPECT_EQ(client.cy, scaled(146) + (bar.bottom - bar.top));
+  const RECT start = PlaceOf(TForm5::Button1);  // in Panel1
+  EXPECT_EQ(start.left, scaled(8));
+  EXPECT_EQ(start.bottom - start.top, scaled(80));
+  EXPECT_EQ(FontOf(TForm5::Button1).lfHeight, -scaled(33));
+  const RECT progress = PlaceOf(TForm5::ProgressBar1);
+  EXPECT_EQ(progress.top, scaled(114));
+  // The kit's places stay in design pixels.
+  EXPECT_EQ(kit::Bounds(TForm5::ProgressBar1).top, 114);
+}
+
+}  // namespace

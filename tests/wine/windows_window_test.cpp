@@ -117,7 +117,7 @@ TEST_F(WindowsWindow, TheWin32KitTestsPassInEveryWindowVariant) {
     DevsimProcess& taking = device({"--chip", "0x48"}, 11);
     device({"--chip", "0x48", "--refuse", "2:5"}, 12);
     std::string output;
-    EXPECT_TRUE(run({tests + "/win32_" + variant + "_tests.exe"},
+    EXPECT_TRUE(run({tests + "/win32_" + variant + "_tests.exe", "--gtest_filter=-Win32DensityTest.*"},
                     {"TARVIK_TEST_COM=COM11", "TARVIK_TEST_REFUSING_COM=COM12"}, &output, 180'000))
         << output;
     EXPECT_EQ(output.find("[  SKIPPED ]"), std::string::npos) << output;
@@ -128,6 +128,20 @@ TEST_F(WindowsWindow, TheWin32KitTestsPassInEveryWindowVariant) {
     }
     sims.clear();
   }
+  // Once more on a screen of 144 dots per inch (Wine reads it as each program starts).
+  std::string output;
+  ASSERT_TRUE(run({"reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t",
+                   "REG_DWORD", "/d", "144", "/f"},
+                  {}, &output, 60'000))
+      << output;
+  output.clear();
+  const bool passed = run({tests + "/win32_kit_tests.exe", "--gtest_filter=Win32DensityTest.*"}, {},
+                          &output, 180'000);
+  std::string ignored;
+  run({"reg", "delete", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/f"}, {}, &ignored,
+      60'000);
+  EXPECT_TRUE(passed) << output;
+  EXPECT_EQ(output.find("[  SKIPPED ]"), std::string::npos) << output;
 }
 
 class WindowsProgram : public WindowsWindow {
