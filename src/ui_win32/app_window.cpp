@@ -57,6 +57,19 @@ LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_CLOSE:  // the task-bar entry's Close: the main form's close box
       if (loopForm != nullptr) PostMessageW(loopForm, WM_CLOSE, 0, 0);
       return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      // The session ends: the main form closes as its close box closes it (a run is asked
+      // to stop, the port is given back, the setting written) before the system ends us.
+      if (wParam != FALSE && loopForm != nullptr) {
+        SendMessageW(loopForm, WM_CLOSE, 0, 0);
+        for (int i = 0; i < 200 && IsWindowVisible(loopForm); ++i) {
+          ProcessPendingMessages();
+          Sleep(10);
+        }
+      }
+      return 0;
     default: break;
   }
   return DefWindowProcW(window, message, wParam, lParam);

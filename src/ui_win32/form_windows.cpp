@@ -127,7 +127,7 @@ void LayOut(KitForm& form, Control parent) {
 // wider letters widens its panels alike, so their texts fit as designed.
 constexpr double DesignedAverageLetterWidth = 6.0;
 
-double PanelScale(HWND bar) {
+double PanelScale(HWND bar, unsigned dpi) {
   static const wchar_t letters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
   constexpr int count = static_cast<int>(std::size(letters)) - 1;
   HDC dc = GetDC(bar);
@@ -136,7 +136,8 @@ double PanelScale(HWND bar) {
   GetTextExtentPoint32W(dc, letters, count, &size);
   SelectObject(dc, old);
   ReleaseDC(bar, dc);
-  const double scale = size.cx / static_cast<double>(count) / DesignedAverageLetterWidth;
+  const double designed = DesignedAverageLetterWidth * dpi / 96.0;  // at the bar's density
+  const double scale = size.cx / static_cast<double>(count) / designed;
   return scale > 1.0 ? scale : 1.0;
 }
 
@@ -144,7 +145,7 @@ double PanelScale(HWND bar) {
 int SetStatusParts(KitForm& form) {
   KitControl& bar = form.at(Control::StatusBar1);
   if (bar.hwnd == nullptr) return 0;
-  const double scale = PanelScale(bar.hwnd);
+  const double scale = PanelScale(bar.hwnd, form.dpi);
   int edges[5];
   int count = 0;
   int right = 0;

@@ -198,6 +198,23 @@ TEST_F(WindowsProgram, ASecondStartShowsTheAlreadyInProgressBoxAndEnds) {
   EXPECT_EQ(first.exitCode(), 0);
 }
 
+// Logging off closes the window as its close box does: the port is remembered.
+TEST_F(WindowsProgram, TheEndOfTheSessionClosesTheWindowAndWritesThePort) {
+  std::string output;
+  run({"reg", "delete", "HKLM\\Software\\Ostrana\\Upgrade", "/f"}, {}, &output, 60'000);
+  ChildProcess program;
+  ASSERT_TRUE(start(program));
+  ASSERT_NE(display->waitForWindow(UpgradeCaption, 30'000), 0u);
+  output.clear();
+  ASSERT_TRUE(run({"wineboot", "--end-session"}, {}, &output, 60'000)) << output;
+  ASSERT_TRUE(program.wait(20'000));
+  output.clear();
+  ASSERT_TRUE(run({"reg", "query", "HKLM\\Software\\Ostrana\\Upgrade", "/v", "com"}, {},
+                  &output, 60'000))
+      << "nothing written";
+  EXPECT_NE(output.find("REG_SZ    0"), std::string::npos) << output;
+}
+
 // UDP port 3004 is shared with other programs on the machine: a test takes it only briefly,
 // and skips when someone else holds it.
 int BindListenerPort() {
