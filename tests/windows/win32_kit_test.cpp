@@ -277,6 +277,33 @@ TEST_F(Win32KitTest, DialogKeysMoveInTabOrderAndPressTheFocusedButton) {
   }
 }
 
+// A menu item's command, Alt with its letter, and a double-click on a label reach the forms.
+TEST_F(Win32KitTest, MenusLettersAndDoubleClicksReachTheForms) {
+  open(FormId::Form5);
+  make(FormId::Form3);
+  make(FormId::Form4);
+  SendMessageW(W(TForm5::Self), WM_COMMAND, MAKEWPARAM(Win32CommandOf(TForm5::SerialPort1), 0), 0);
+  EXPECT_TRUE(IsWindowVisible(W(TForm3::Self)));  // "Serial Port" shows the port dialog
+  kit::CloseForm(FormId::Form3);
+  ASSERT_FALSE(IsWindowVisible(W(TForm3::Self)));
+
+  open(FormId::Form1);  // the Updater's "&Change port", by its letter
+  const UINT scan = MapVirtualKeyW('C', MAPVK_VK_TO_VSC);
+  const LPARAM alt = 1 | (static_cast<LPARAM>(scan) << 16) | (static_cast<LPARAM>(1) << 29);
+  PostMessageW(W(TForm1::Self), WM_SYSKEYDOWN, 'C', alt);
+  PostMessageW(W(TForm1::Self), WM_SYSKEYUP, 'C', alt | (static_cast<LPARAM>(3) << 30));
+  HandleMessages();
+  EXPECT_TRUE(IsWindowVisible(W(TForm3::Self)));
+
+  // A double-click on the identity label opens the version dialog with the build stamp.
+  PostMessageW(W(TForm1::Label1), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+  PostMessageW(W(TForm1::Label1), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  HandleMessages();
+  EXPECT_TRUE(IsWindowVisible(W(TForm4::Self)));
+  const std::string caption = TextOf(TForm4::Self);
+  EXPECT_EQ(caption.substr(caption.size() - 29), "   [ 15:00:15 - Sep 23 2014 ]") << caption;
+}
+
 TEST_F(Win32KitTest, AToolWindowKeepsItsClientSize) {
   make(FormId::Form3);
   HWND dialog = W(TForm3::Self);
