@@ -72,7 +72,7 @@ void AdjustForDpi(RECT* r, DWORD style, bool menu, DWORD exStyle, unsigned dpi) 
 
 // --- Looking things up.
 
-HWND WindowOf(KitForm& form, Control control) {
+HWND WindowOf(const KitForm& form, Control control) {
   return control == Control::Self ? form.hwnd : form.at(control).hwnd;
 }
 
@@ -89,7 +89,7 @@ KitForm* FormOfKitWindow(HWND window) {
 
 // --- Sizes.
 
-int StatusBarHeight(KitForm& form) {
+int StatusBarHeight(const KitForm& form) {
   const KitControl& bar = form.at(Control::StatusBar1);
   if (bar.hwnd == nullptr || (GetWindowLongW(bar.hwnd, GWL_STYLE) & WS_VISIBLE) == 0) return 0;
   RECT r;
@@ -99,7 +99,7 @@ int StatusBarHeight(KitForm& form) {
 
 // A parent's client area for its controls, in design pixels: a form's without its status
 // bar.
-Size ParentDesignSize(KitForm& form, Control parent) {
+Size ParentDesignSize(const KitForm& form, Control parent) {
   HWND window = WindowOf(form, parent);
   RECT r{};
   if (window != nullptr) GetClientRect(window, &r);
@@ -626,8 +626,7 @@ Rect DesignBounds(const KitForm& form, const KitControl& control) {
     return {UnscaledFromDpi(r.left, form.dpi), UnscaledFromDpi(r.top, form.dpi),
             UnscaledFromDpi(r.right - r.left, form.dpi), UnscaledFromDpi(r.bottom - r.top, form.dpi)};
   }
-  auto& self = const_cast<KitForm&>(form);
-  return Anchored(control.base, control.baseParent, ParentDesignSize(self, control.design->parent),
+  return Anchored(control.base, control.baseParent, ParentDesignSize(form, control.design->parent),
                   control.design->anchors);
 }
 

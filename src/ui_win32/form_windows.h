@@ -42,6 +42,7 @@ struct KitForm {
   std::array<KitControl, ControlCount> controls;
 
   KitControl& at(Control control) { return controls[static_cast<size_t>(control)]; }
+  const KitControl& at(Control control) const { return controls[static_cast<size_t>(control)]; }
 };
 
 // The forms' windows that exist; null for a form not made.
