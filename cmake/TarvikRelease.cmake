@@ -4,7 +4,7 @@
 #   tarvik_release_data(<library> DIR <release folder>)
 #
 # The first makes the release's executable and its headless tool <target>-cli (in a build
-# without Qt only its data), the
+# without Qt only its data; in the Windows build the Win32 window), the
 # second only its data (an object library), for tests that link the program's modules
 # against a release.
 #
@@ -54,6 +54,8 @@ function(_tarvik_c_string value out_var)
   string(REPLACE "\"" "\\\"" value "${value}")
   set(${out_var} "\"${value}\"" PARENT_SCOPE)
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/TarvikWindowsProgram.cmake)
 
 set(_none_EEPROM " (or NONE for no EEPROM)")
 set(_none_FINAL "")
@@ -187,6 +189,11 @@ function(tarvik_add_release target)
   if(TARGET tarvik_cli)
     add_executable(${target}-cli "${PROJECT_SOURCE_DIR}/src/cli/cli_main.cpp")
     target_link_libraries(${target}-cli PRIVATE ${target}_data tarvik_cli)
+  endif()
+  # On Windows the window is the Win32 one (cmake/TarvikWindowsProgram.cmake).
+  if(WIN32)
+    tarvik_add_windows_window(${target} ${target}_data "${_release_identity}")
+    return()
   endif()
   if(NOT TARVIK_WITH_GUI)
     return()  # without Qt: the data (for the engine's tests) and, on Windows, the tool

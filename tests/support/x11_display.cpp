@@ -71,6 +71,11 @@ X11Display::X11Display() {
   display_ = XOpenDisplay(name_.c_str());
 }
 
+X11Display::X11Display(const std::string& existing) : name_(existing) {
+  XSetErrorHandler(IgnoreErrors);
+  display_ = XOpenDisplay(name_.c_str());
+}
+
 X11Display::~X11Display() {
   if (display_ != nullptr) XCloseDisplay(display_);
   if (server_) {

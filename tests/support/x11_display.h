@@ -13,6 +13,8 @@
 class X11Display {
  public:
   X11Display();  // starts Xvfb on a free display; check ok()
+  // A display that is already there (e.g. ":5"), left running at the end.
+  explicit X11Display(const std::string& existing);
   ~X11Display();
   bool ok() const { return display_ != nullptr; }
   // "DISPLAY=:n", for the programs the test starts.

@@ -1,0 +1,7 @@
+// Texts cross the widget kit as UTF-8; Windows takes UTF-16 (the W functions).
+#pragma once
+
+#include <string>
+
+std::wstring WideText(const std::string& utf8);
+std::string Utf8Text(const std::wstring& wide);
