@@ -1,13 +1,5 @@
 #include "cli/session.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <sys/ioctl.h>
-#include <unistd.h>
-#endif
-
-#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -17,7 +9,9 @@
 #include "cli/options.h"
 #include "cli/trace.h"
 #include "engine/engine.h"
+#include "platform/exclusive_use.h"
 #include "platform/serial_device.h"
+#include "platform/stop_requests.h"
 #include "platform/waiting.h"
 #include "protocol/chip.h"
 #include "protocol/decoder.h"
@@ -36,52 +30,19 @@ constexpr BarHandle MainBar = BarHandle{1};
 constexpr BarHandle ImageBar = BarHandle{2};
 constexpr StatusBarHandle MainStatusBar = StatusBarHandle{1};
 
-// Ctrl-C and SIGTERM (on Windows Ctrl-C, Ctrl-Break and closing the console): the first is
-// the STOP button, a second ends the tool at once.
-volatile sig_atomic_t stopSignals = 0;
 bool stopDelivered = false;
 
-#ifdef _WIN32
-BOOL WINAPI OnConsoleStop(DWORD) {
-  if (stopSignals == 0) {
-    stopSignals = 1;
-    return TRUE;
-  }
-  ExitProcess(ExitInterrupted);
-}
-#else
-void OnStopSignal(int) {
-  if (stopSignals == 0) {
-    stopSignals = 1;
-    return;
-  }
-  // A pty keeps the exclusive mode past our end unless it is cleared.
-  const SerialHandle h = CurrentPortHandle();
-  if (h >= 0) ioctl(h, TIOCNXCL);
-  _exit(ExitInterrupted);
-}
-#endif
-
-// The tool's message pump: a stop signal becomes the user's stop, once.
+// The tool's message pump: a stop request (Ctrl-C, SIGTERM) becomes the user's stop, once.
 void PumpStop() {
-  if (stopSignals == 0 || stopDelivered) return;
+  if (StopRequests() == 0 || stopDelivered) return;
   stopDelivered = true;
   AbortRequested = true;
 }
 
-bool Stopped() { return stopSignals != 0; }
+bool Stopped() { return StopRequests() != 0; }
 
-void CatchStopSignals() {
-#ifdef _WIN32
-  SetConsoleCtrlHandler(OnConsoleStop, TRUE);
-#else
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-#endif
-}
+// A second stop ends the tool at once: the port is left open to others first.
+void GiveLineBack() { ClearExclusiveUse(CurrentPortHandle()); }
 
 EngineWindow WindowOfRelease() {
   switch (ChooseVariant(ProductIdentity())) {
@@ -264,7 +225,7 @@ int RunCli(int argc, char** argv) {
       return ExitUsage;
     }
   }
-  CatchStopSignals();
+  CatchStopRequests(GiveLineBack, ExitInterrupted);
   InstallMessagePump(PumpStop);
 
   const int code = options.repeat ? UpdateRepeatedly(options, portName) : UpdateOnce(portName);
