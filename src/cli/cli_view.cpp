@@ -279,7 +279,8 @@ void DeviceFound() {
 int CodeOf(RunEnd end) {
   switch (end) {
     case RunEnd::Programmed:
-    case RunEnd::AlreadyWritten: return ExitProgrammed;
+    case RunEnd::AlreadyWritten:
+    case RunEnd::Checked: return ExitProgrammed;
     case RunEnd::Refused: return ExitRefused;
     case RunEnd::Failed: return ExitFailed;
     case RunEnd::Aborted: return ExitInterrupted;
