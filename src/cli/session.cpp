@@ -7,7 +7,7 @@
 #include "catalogue/version_listing.h"
 #include "cli/cli_view.h"
 #include "cli/options.h"
-#include "cli/trace.h"
+#include "records/trace.h"
 #include "engine/engine.h"
 #include "platform/exclusive_use.h"
 #include "platform/serial_device.h"
