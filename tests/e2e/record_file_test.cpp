@@ -9,30 +9,11 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/csv_fields.h"
 
 namespace {
 
 const std::string Writer = TARVIK_BINARY_DIR "/tests/tarvik-test-record-writer";
-
-// The fields of a CSV line, quotes undone.
-std::vector<std::string> CsvFields(const std::string& line) {
-  std::vector<std::string> fields(1);
-  bool quoted = false;
-  for (size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-      fields.back() += '"';
-      ++i;
-    } else if (c == '"') {
-      quoted = !quoted;
-    } else if (c == ',' && !quoted) {
-      fields.emplace_back();
-    } else {
-      fields.back() += c;
-    }
-  }
-  return fields;
-}
 
 TEST(RecordFile, FourWritersAppendAThousandLinesWithNoneLostOrTorn) {
   constexpr int Writers = 4, Each = 250;

@@ -12,6 +12,7 @@
 #include "protocol/run.h"
 #include "records/image_checksum.h"
 #include "support/child_process.h"
+#include "support/csv_fields.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -21,26 +22,6 @@ std::vector<std::string> Lines(const std::string& path) {
   std::ifstream file(path);
   for (std::string line; std::getline(file, line);) lines.push_back(line);
   return lines;
-}
-
-// The fields of a CSV line, quotes undone.
-std::vector<std::string> CsvFields(const std::string& line) {
-  std::vector<std::string> fields(1);
-  bool quoted = false;
-  for (size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-      fields.back() += '"';
-      ++i;
-    } else if (c == '"') {
-      quoted = !quoted;
-    } else if (c == ',' && !quoted) {
-      fields.emplace_back();
-    } else {
-      fields.back() += c;
-    }
-  }
-  return fields;
 }
 
 class Record : public EngineTest {
