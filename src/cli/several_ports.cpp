@@ -125,11 +125,11 @@ bool Gather(std::vector<PortRun>& runs) {
   return open;
 }
 
-void Summarize(const std::vector<PortRun>& runs, int code) {
+void Summarize(const std::vector<PortRun>& runs, int code, bool stopped) {
   json ports = json::array();
   std::map<int, int> byCode;
   int devices = 0, programmed = 0;
-  bool interrupted = false;
+  bool interrupted = stopped;
   std::string text = "Summary:";
   for (const PortRun& run : runs) {
     json counts = json::object();
@@ -232,6 +232,6 @@ int RunSeveralPorts(const CliOptions& options, const std::string& argv0) {
     }
     code = WorseExit(code, run.code);
   }
-  Summarize(runs, code);
+  Summarize(runs, code, forwarded > 0);
   return code;
 }
