@@ -191,7 +191,7 @@ void Shown(const char* place, const char* text, bool result, const uint32_t* col
     std::snprintf(hex, sizeof hex, "0x%08x", *colour);  // the program's 0x00BBGGRR encoding
     event["colour"] = hex;
   }
-  Emit(event);
+  if (state.options.statusEvents) Emit(event);
   const bool counting = state.phase != Phase::Idle;
   const std::string trimmed = t.find_first_not_of(' ') == std::string::npos ? "" : t;
   if (trimmed.empty() || (counting && !result && std::string(place) == "message")) return;

@@ -18,6 +18,7 @@ struct CliViewOptions {
   bool quiet = false;     // no human text but results, the summary and errors
   bool silent = false;    // no human text at all (a worker: its parent shows its events)
   bool identify = false;  // runs stop before writing: results say what a run would do
+  bool statusEvents = true;  // with JSON: an event for every text the engine shows
 };
 
 // How one device ended, for its result line, the record, the summary and the exit code.

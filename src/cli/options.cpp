@@ -205,12 +205,16 @@ int ParseCliOptions(int argc, char** argv, CliOptions* out) {
     std::printf("%s\n", VersionText().c_str());
     return 0;
   }
-  if (out->worker) out->json = true;
+  if (out->worker) {
+    out->statusEvents = out->json;
+    out->json = true;
+  }
   return -1;
 }
 
 std::vector<std::string> WorkerArguments(const CliOptions& options) {
   std::vector<std::string> args = {"--worker"};
+  if (options.json) args.push_back("--json");
   if (options.repeat) args.push_back("--repeat");
   if (options.count > 0) args.insert(args.end(), {"--count", std::to_string(options.count)});
   if (options.wait)

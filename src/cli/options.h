@@ -38,8 +38,10 @@ struct CliOptions {
   bool identify = false;
   bool quiet = false;
   // One port of a command that programs several: JSON Lines for the parent on standard
-  // output, no human text, stop requests on standard input.
+  // output, no human text, stop requests on standard input. Its status events only when the
+  // parent passes events on (--json): the parent's own display has no use for them.
   bool worker = false;
+  bool statusEvents = true;
 };
 
 // The tool's file name, as it was started (argv[0] without its folder, on Windows too).

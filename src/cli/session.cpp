@@ -387,7 +387,8 @@ int RunCli(int argc, char** argv) {
   if (parsed >= 0) return parsed;
 
   SurviveClosedPipes();
-  InstallCliView({options.json, options.quiet, options.worker, options.identify});
+  InstallCliView(
+      {options.json, options.quiet, options.worker, options.identify, options.statusEvents});
   const EngineWindow window = WindowOfRelease();
   SetUpEngine(window);
   NoteImageChecksums();
