@@ -80,7 +80,7 @@ nlohmann::ordered_json LineOf(const DeviceOutcome& o) {
   line["board"] = known ? json(DeviceInfo.boardId) : json(nullptr);
   line["boardName"] = known ? json(BoardName(DeviceInfo.boardId)) : json(nullptr);
   const std::string checksum = known ? ChosenImageChecksum() : "";
-  line["slot"] = known && LastRunSlot >= 0 ? json(LastRunSlot) : json(nullptr);
+  line["slot"] = checksum.empty() ? json(nullptr) : json(LastRunSlot);  // a slot with an image
   line["imageCrc32"] = checksum.empty() ? json(nullptr) : json(checksum);
   line["frames"] = o.frames;
   line["resends"] = o.resends;

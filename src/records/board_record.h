@@ -7,8 +7,8 @@
 // The columns, in order: start (UTC, ISO 8601), duration (seconds), port, device, usbSerial,
 // release, program, action (program or identify), chip, chipName, bootloader, board,
 // boardName, slot, imageCrc32, frames, resends, result (the system's result text), code
-// (the exit code of the outcome), then one column per tag. What no device told (no answer)
-// stays empty in CSV and null in JSON.
+// (the exit code of the outcome), then one column per tag. What is not known (no device
+// answered, no image for its chip) stays empty in CSV and null in JSON.
 #pragma once
 
 #include <cstdint>
