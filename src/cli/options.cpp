@@ -91,9 +91,9 @@ bool CheckValues(const std::vector<std::string>& portValues,
   return true;
 }
 
-// --wait's value: "forever" when none was given, else seconds above 0.
+// --wait's value: "true" when none was given (a flag's value), else seconds above 0.
 bool ReadWait(const std::string& text, double* seconds, std::string* error) {
-  if (text == "forever") {
+  if (text == "true") {
     *seconds = WaitWithoutBound;
     return true;
   }
@@ -152,11 +152,11 @@ int ParseCliOptions(int argc, char** argv, CliOptions* out) {
       "one result line a device and a summary at the end");
   app.add_option("--count", out->count, "with --repeat: stop after N devices")
       ->type_name("N")
-      ->check(CLI::Validator(AtLeastOne, "N", "count"))
+      ->check(CLI::Validator(AtLeastOne, "", ""))
       ->needs(repeat);
   std::string waitText;
   CLI::Option* wait = app.add_flag(
-      "--wait{forever}", waitText,
+      "--wait", waitText,
       "wait for an absent port to appear and for a held one to be free before the search "
       "(at most SECONDS, else for ever); with --repeat, a port that leaves with a board is "
       "waited for in any case");

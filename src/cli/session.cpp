@@ -271,7 +271,8 @@ int PortReady(bool wait, int64_t deadlineUs, bool afterRefusal) {
       ReportOutcome(ExitPortUnusable, "Invalid Port Com");
       return ExitPortUnusable;
     }
-    PumpWait(PortPollMs);
+    const int64_t leftMs = deadlineUs < 0 ? PortPollMs : (deadlineUs - MonotonicUs()) / 1000;
+    PumpWait(static_cast<int>(std::clamp<int64_t>(leftMs, 5, PortPollMs)));
     if (Stopped()) return ExitInterrupted;
   }
 }

@@ -53,13 +53,15 @@ int Rank(int code) {
 // What can be wrong with the command as a whole is found before any port is opened: a port
 // that is no port, two names of one device, a record or trace file that cannot be written.
 bool CheckCommand(const CliOptions& options, std::string* error) {
-  std::map<std::string, std::string> devices;  // device path -> the port name that found it
+  std::map<std::string, std::string> devices;  // device path (or COM index) -> its port name
   for (const std::string& text : options.ports) {
     PortSpec spec;
     if (!ReadPortSpec(text, &spec, error)) return false;
     const PortPlace place = LocatePort(spec);
-    if (place.found != PortFound::Here) continue;
-    const auto [at, added] = devices.emplace(place.device, text);
+    std::string key = place.found == PortFound::Here ? place.device : "";
+    if (key.empty() && spec.index >= 0) key = "COM" + std::to_string(spec.index + 1);
+    if (key.empty()) continue;
+    const auto [at, added] = devices.emplace(key, text);
     if (!added) {
       *error = text + " and " + at->second + " are the same port (" + place.device + ")";
       return false;

@@ -330,6 +330,7 @@ TEST_F(Cli, RefusesABadCommandLineBeforeOpeningAPort) {
            {"-p", "COM1", "--record", other},
            {"-p", "COM1,COM2", "--record", missing},
            {"-p", "COM1", "-p", sim.ptsPath()},
+           {"-p", "COM9,com9"},
        }) {
     const ToolRun r = runMerged(args);
     std::string text;
