@@ -257,7 +257,9 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (replay.cutLine() > 0)
-      std::fprintf(stderr, "tarvik-devsim: warning: %s: line %d is cut off; replaying what comes before it\n",
+      std::fprintf(stderr,
+                   "tarvik-devsim: warning: %s: line %d is cut off; replaying what comes "
+                   "before it\n",
                    options.replay.c_str(), replay.cutLine());
     Peer peer{nullptr, &replay, nullptr};
     Serve(peer, pty, waitMask);

@@ -324,7 +324,8 @@ void ImageChosen() {
   const std::string checksum = ChosenImageChecksum();
   Emit({{"event", "image"}, {"slot", LastRunSlot}, {"image", CurrentImage.imageLength},
         {"eeprom", CurrentImage.eepromLength > 1 ? CurrentImage.eepromLength : 0},
-        {"final", CurrentImage.finalLength}, {"imageCrc32", checksum}});
+        {"final", CurrentImage.finalLength},
+        {"imageCrc32", checksum.empty() ? json(nullptr) : json(checksum)}});
 }
 
 // What each check before writing found: passed up to the one the run refused at (its text
@@ -348,7 +349,9 @@ void ReportChecks(const std::string& refusal) {
                 {RunCheck::Hardware, "hardware", hardware}};
   const size_t first = refusal.find_first_not_of(' ');
   const std::string reason =
-      first == std::string::npos ? "" : refusal.substr(first, refusal.find_last_not_of(' ') - first + 1);
+      first == std::string::npos
+          ? ""
+          : refusal.substr(first, refusal.find_last_not_of(' ') - first + 1);
   for (const auto& c : checks) {
     if (LastRunCheck != RunCheck::Passed && c.check > LastRunCheck) {
       Emit({{"event", "check"}, {"check", c.name}, {"passed", nullptr}, {"text", ""}});
@@ -481,11 +484,12 @@ void ReportWait(const std::string& reason, const std::string& device, double sec
         {"seconds", seconds >= 0 ? json(seconds) : json(nullptr)}});
   std::string why = "to appear";
   if (reason == "held") why = "to be free (another program holds it)";
-  if (reason == "denied") why = "to be usable (no permission yet; is the user in the dialout group?)";
+  if (reason == "denied")
+    why = "to be usable (no permission yet; is the user in the dialout group?)";
   char bound[48] = "";
   if (seconds >= 0) std::snprintf(bound, sizeof bound, ", at most %g s", seconds);
-  Human("Waiting for " + state.portName + (device.empty() || device == state.portName ? "" : " (" + device + ")") +
-        " " + why + bound);
+  const bool named = device.empty() || device == state.portName;
+  Human("Waiting for " + state.portName + (named ? "" : " (" + device + ")") + " " + why + bound);
 }
 
 void ReportListed(const std::string& kind, const std::string& text, nlohmann::json fields) {

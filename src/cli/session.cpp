@@ -257,8 +257,8 @@ int PortReady(bool wait, int64_t deadlineUs, bool afterRefusal) {
       return 0;
     }
     if (reason != announced) {
-      const double left =  // to a tenth of a second
-          deadlineUs < 0 ? -1.0 : std::max(0, static_cast<int>((deadlineUs - MonotonicUs() + 50'000) / 100'000)) / 10.0;
+      const int64_t tenths = (deadlineUs - MonotonicUs() + 50'000) / 100'000;
+      const double left = deadlineUs < 0 ? -1.0 : static_cast<double>(std::max<int64_t>(0, tenths)) / 10;
       ReportWait(reason, session.place.device, left);
       announced = reason;
     }

@@ -174,7 +174,8 @@ std::string PortTracePath(const std::string& trace, const std::string& port) {
   while (!name.empty() && name.back() == '-') name.pop_back();
   const size_t slash = trace.find_last_of("/\\");
   const size_t dot = trace.find_last_of('.');
-  const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  const bool extension =
+      dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
   return extension ? trace.substr(0, dot) + "." + name + trace.substr(dot)
                    : trace + "." + name;
 }

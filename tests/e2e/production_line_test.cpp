@@ -57,7 +57,8 @@ TEST_F(Cli, WaitsForAPortThatIsNotThereYetOrHeld) {
     devices.clear();
     SerialHandle held = NoSerialHandle;
     if (c.held) {
-      ASSERT_EQ(SerialOpen(device({"--chip", "0x48"}, "COM100").ptsPath().c_str(), &held), SerialOk);
+      const std::string pts = device({"--chip", "0x48"}, "COM100").ptsPath();
+      ASSERT_EQ(SerialOpen(pts.c_str(), &held), SerialOk);
     }
     std::vector<std::string> args = {"-p", "COM100", "--json"};
     args.insert(args.end(), c.args.begin(), c.args.end());
@@ -109,7 +110,8 @@ TEST_F(Cli, ChoosesAPortByItsUsbIdentityOrStablePath) {
   // Three adapters as the system lists them: one with its own serial number, and the two
   // ports of a dual adapter that share one.
   std::vector<DevsimProcess*> sims;
-  for (const char* port : {"COM1", "COM2", "COM3"}) sims.push_back(&device({"--chip", "0x48"}, port));
+  for (const char* port : {"COM1", "COM2", "COM3"})
+    sims.push_back(&device({"--chip", "0x48"}, port));
   const std::string listing = dir.file("listing.jsonl");
   {
     std::ofstream file(listing);
@@ -117,7 +119,8 @@ TEST_F(Cli, ChoosesAPortByItsUsbIdentityOrStablePath) {
       const char* port;
       const char* product;
       const char* serial;
-    } adapters[] = {{"COM33", "6001", "FIX1"}, {"COM34", "6010", "FT2X"}, {"COM35", "6010", "FT2X"}};
+    } adapters[] = {
+        {"COM33", "6001", "FIX1"}, {"COM34", "6010", "FT2X"}, {"COM35", "6010", "FT2X"}};
     for (int i = 0; i < 3; ++i)
       file << json{{"event", "listed-port"}, {"port", adapters[i].port},
                    {"device", sims[i]->ptsPath()}, {"vendorId", "0403"},
@@ -167,7 +170,8 @@ TEST_F(Cli, ChoosesAPortByItsUsbIdentityOrStablePath) {
 
 TEST_F(Cli, ProgramsFourPortsInOneCommandAndRecordsEveryBoard) {
   std::vector<DevsimProcess*> sims;
-  for (const char* port : {"COM1", "COM2", "COM3"}) sims.push_back(&device({"--chip", "0x48"}, port));
+  for (const char* port : {"COM1", "COM2", "COM3"})
+    sims.push_back(&device({"--chip", "0x48"}, port));
   sims.push_back(&device({"--chip", "0x41"}, "COM4"));  // a chip this release refuses
   const std::string record = dir.file("line.csv");
   const ToolRun r = run({"-p", "COM1,COM2", "-p", "COM3", "-p", "COM4", "--json", "--record",

@@ -224,7 +224,8 @@ TEST_F(WindowsCli, WaitsForAnAbsentPortUntilItsBound) {
   std::vector<std::string> lines;
   EXPECT_EQ(run({"-p", "COM19", "--wait=1", "--json"}, &lines), 3);
   bool waited = false;
-  for (const std::string& l : lines) waited = waited || l.find("\"event\":\"wait\"") != std::string::npos;
+  for (const std::string& l : lines)
+    waited = waited || l.find("\"event\":\"wait\"") != std::string::npos;
   EXPECT_TRUE(waited);
 }
 
