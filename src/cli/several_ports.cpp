@@ -200,7 +200,9 @@ int RunSeveralPorts(const CliOptions& options, const std::string& argv0) {
     if (!options.trace.empty())
       args.insert(args.end(), {"--trace", PortTracePath(options.trace, options.ports[i])});
     if (StartWorker(argv0, args, &runs[i].worker, &error) != 0) {
-      ShowPortEvent(i, {{"event", "error"}, {"text", error}});
+      const json failure = {{"event", "error"}, {"port", runs[i].name}, {"text", error}};
+      ReportEvent(failure, "");
+      ShowPortEvent(i, failure);
       runs[i].outputEnded = true;
       runs[i].code = ExitPortUnusable;
     }
