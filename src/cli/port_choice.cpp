@@ -51,30 +51,30 @@ std::string PortPath(int index) {
 
 }  // namespace
 
-bool ReadPortSpec(const std::string& text, PortSpec* out, std::string* error) {
-  PortSpec spec;
-  spec.text = text;
-  const int usb = ParseUsbIdentity(text, &spec.identity, error);
+bool ReadPortRequest(const std::string& text, PortRequest* out, std::string* error) {
+  PortRequest request;
+  request.text = text;
+  const int usb = ParseUsbIdentity(text, &request.identity, error);
   if (usb < 0) return false;
-  spec.usb = usb > 0;
+  request.usb = usb > 0;
   const int index = ComNameIndex(text.c_str());
-  if (!spec.usb && index >= 0 && index < MaxPortIndex) {
-    spec.index = index;
-  } else if (!spec.usb && text.find_first_of("/\\") != std::string::npos) {
-    spec.path = text;
-  } else if (!spec.usb) {
+  if (!request.usb && index >= 0 && index < MaxPortIndex) {
+    request.index = index;
+  } else if (!request.usb && text.find_first_of("/\\") != std::string::npos) {
+    request.path = text;
+  } else if (!request.usb) {
     *error = "not a port: " + text + " (give COM<n>, a device path or usb:...)";
     return false;
   }
-  *out = spec;
+  *out = request;
   return true;
 }
 
-PortSpec RememberedPortSpec(int index) {
-  PortSpec spec;
-  spec.index = index;
-  spec.text = index >= 0 ? "COM" + std::to_string(index + 1) : "-----";
-  return spec;
+PortRequest RememberedPortRequest(int index) {
+  PortRequest request;
+  request.index = index;
+  request.text = index >= 0 ? "COM" + std::to_string(index + 1) : "-----";
+  return request;
 }
 
 std::vector<PortCandidate> PortsPresent() {
@@ -85,11 +85,11 @@ std::vector<PortCandidate> PortsPresent() {
   return ports;
 }
 
-PortPlace LocatePort(const PortSpec& spec) {
+PortPlace LocatePort(const PortRequest& request) {
   PortPlace place;
-  if (spec.usb) {
+  if (request.usb) {
     const std::vector<PortCandidate> present = PortsPresent();
-    const std::vector<PortCandidate> matches = MatchingPorts(spec.identity, present);
+    const std::vector<PortCandidate> matches = MatchingPorts(request.identity, present);
     if (matches.size() != 1) {
       place.found = matches.empty() ? PortFound::Absent : PortFound::Ambiguous;
       place.candidates = matches.empty() ? present : matches;
@@ -98,11 +98,11 @@ PortPlace LocatePort(const PortSpec& spec) {
     place.device = matches[0].devicePath;
     place.usbSerial = matches[0].serialNumber;
   } else {
-    place.device = spec.index >= 0 ? PortPath(spec.index) : spec.path;
+    place.device = request.index >= 0 ? PortPath(request.index) : request.path;
   }
   if (place.device.empty() || !DevicePresent(place.device.c_str())) return place;
   place.found = PortFound::Here;
-  if (!spec.usb) {
+  if (!request.usb) {
     for (const PortCandidate& p : PortsPresent())
       if (!p.devicePath.empty() && (p.devicePath == place.device || p.stablePath == place.device))
         place.usbSerial = p.serialNumber;
@@ -110,13 +110,13 @@ PortPlace LocatePort(const PortSpec& spec) {
   return place;
 }
 
-void UsePortAt(const PortSpec& spec, const PortPlace& place) {
-  if (!spec.usb && spec.path.empty()) {
-    UsePort(static_cast<int16_t>(spec.index));  // negative: no port, the search says so
+void UsePortAt(const PortRequest& request, const PortPlace& place) {
+  if (!request.usb && request.path.empty()) {
+    UsePort(static_cast<int16_t>(request.index));  // negative: no port, the search says so
     return;
   }
   // A device path takes the one index no COM name reaches.
-  AssignPortDevice(MaxPortIndex, place.device.empty() ? spec.path.c_str() : place.device.c_str());
+  AssignPortDevice(MaxPortIndex, place.device.empty() ? request.path.c_str() : place.device.c_str());
   UsePort(MaxPortIndex);
 }
 

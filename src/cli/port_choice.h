@@ -9,7 +9,7 @@
 #include "serial/port_discovery.h"
 #include "serial/port_identity.h"
 
-struct PortSpec {
+struct PortRequest {
   std::string text;   // as the user gave it ("COM3" for the remembered port COM3)
   int index = -1;     // a COM name's port index
   std::string path;   // a device path
@@ -18,9 +18,9 @@ struct PortSpec {
 };
 
 // Reads a --port value; false with the reason when it names no port.
-bool ReadPortSpec(const std::string& text, PortSpec* out, std::string* error);
+bool ReadPortRequest(const std::string& text, PortRequest* out, std::string* error);
 // The remembered port of the window, by its index (negative: none).
-PortSpec RememberedPortSpec(int index);
+PortRequest RememberedPortRequest(int index);
 
 // The ports present as the tool sees them: the system's listing, or the file named by
 // TARVIK_PORT_LISTING in its place (the JSON Lines of --list-ports --json: a line's
@@ -38,10 +38,10 @@ struct PortPlace {
 };
 
 // Where the port is now. A COM name or a path is Here when its device is present.
-PortPlace LocatePort(const PortSpec& spec);
+PortPlace LocatePort(const PortRequest& request);
 // Makes the engine use the port: its COM index, or its device path under the one index no
 // COM name reaches.
-void UsePortAt(const PortSpec& spec, const PortPlace& place);
+void UsePortAt(const PortRequest& request, const PortPlace& place);
 
 // A port of the listing in one line: "COM33  /dev/ttyUSB0  usb:0403:6001:A12345  FT232R".
 std::string CandidateLine(const PortCandidate& port);

@@ -45,7 +45,7 @@ constexpr int RetryUnusableMs = 1000;
 // The session: its options, its port and where that was found last, and how it went.
 struct SessionState {
   CliOptions options;
-  PortSpec port;
+  PortRequest port;
   PortPlace place;
   bool stopDelivered = false;
   bool recordLost = false;
@@ -370,11 +370,11 @@ int UpdateRepeatedly() {
 bool ChoosePort(EngineWindow window) {
   const std::vector<std::string>& ports = session.options.ports;
   if (ports.empty()) {
-    session.port = RememberedPortSpec(RememberedPort(window));
+    session.port = RememberedPortRequest(RememberedPort(window));
     return true;
   }
   std::string error;
-  if (ReadPortSpec(ports.front(), &session.port, &error)) return true;
+  if (ReadPortRequest(ports.front(), &session.port, &error)) return true;
   ReportFailure(error);
   return false;
 }

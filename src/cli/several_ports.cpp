@@ -55,11 +55,11 @@ int Rank(int code) {
 bool CheckCommand(const CliOptions& options, std::string* error) {
   std::map<std::string, std::string> devices;  // device path (or COM index) -> its port name
   for (const std::string& text : options.ports) {
-    PortSpec spec;
-    if (!ReadPortSpec(text, &spec, error)) return false;
-    const PortPlace place = LocatePort(spec);
+    PortRequest request;
+    if (!ReadPortRequest(text, &request, error)) return false;
+    const PortPlace place = LocatePort(request);
     std::string key = place.found == PortFound::Here ? place.device : "";
-    if (key.empty() && spec.index >= 0) key = "COM" + std::to_string(spec.index + 1);
+    if (key.empty() && request.index >= 0) key = "COM" + std::to_string(request.index + 1);
     if (key.empty()) continue;
     const auto [at, added] = devices.emplace(key, text);
     if (!added) {
