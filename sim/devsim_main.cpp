@@ -256,13 +256,19 @@ int main(int argc, char** argv) {
       devsim::UnlinkPort(portsDir, portName, pty.slavePath);
       return 1;
     }
+    if (replay.cutLine() > 0)
+      std::fprintf(stderr,
+                   "tarvik-devsim: warning: %s: line %d is cut off; replaying what comes "
+                   "before it\n",
+                   options.replay.c_str(), replay.cutLine());
     Peer peer{nullptr, &replay, nullptr};
     Serve(peer, pty, waitMask);
     devsim::ClosePty(&pty);
     devsim::UnlinkPort(portsDir, portName, pty.slavePath);
     // The host wrote what the trace holds, in the same order, or the replay says where not.
-    std::printf("tarvik-devsim: replay: %d of %zu writes as traced, %d differing, %d beyond the trace\n",
-                replay.matched(), replay.steps(), replay.differing(), replay.extra());
+    std::printf("tarvik-devsim: replay: %d of %zu writes as traced, %d differing, %d beyond the trace%s\n",
+                replay.matched(), replay.steps(), replay.differing(), replay.extra(),
+                replay.cutLine() > 0 ? " (a cut trace)" : "");
     return replay.differing() == 0 && replay.extra() == 0 ? 0 : 1;
   }
 

@@ -38,11 +38,17 @@ bool Replay::load(const std::string& path, std::string* error) {
     return false;
   }
   steps_.clear();
+  cutLine_ = 0;
   std::string line;
   int64_t lastOutUs = 0;
   for (int number = 1; std::getline(file, line); ++number) {
     const nlohmann::json entry = nlohmann::json::parse(line, nullptr, false);
     const auto where = [&] { return path + ":" + std::to_string(number); };
+    if (entry.is_discarded() && file.eof()) {
+      // The last line without its end: the traced tool was killed while writing it.
+      cutLine_ = number;
+      break;
+    }
     if (entry.is_discarded() || !entry.is_object()) {
       *error = where() + ": not a JSON object";
       return false;

@@ -15,8 +15,11 @@ namespace devsim {
 
 class Replay {
  public:
-  // Reads the trace; false with the reason when it cannot be read.
+  // Reads the trace; false with the reason when it cannot be read. A last line cut off in
+  // the middle (the traced tool was killed) is left out: cutLine() says which.
   bool load(const std::string& path, std::string* error);
+  // The number of the cut-off last line that load left out, or 0.
+  int cutLine() const { return cutLine_; }
 
   // Bytes the host wrote at tUs.
   void hostWrite(const uint8_t* data, size_t n, int64_t tUs);
@@ -41,6 +44,7 @@ class Replay {
   std::vector<uint8_t> pending_;  // host bytes not yet a whole traced write
   std::deque<std::pair<int64_t, uint8_t>> toHost_;
   int matched_ = 0, differing_ = 0, extra_ = 0;
+  int cutLine_ = 0;
 };
 
 }  // namespace devsim

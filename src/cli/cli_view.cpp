@@ -1,13 +1,5 @@
 #include "cli/cli_view.h"
 
-#ifdef _WIN32
-#include <io.h>
-#define isatty _isatty
-#define fileno _fileno
-#else
-#include <unistd.h>
-#endif
-
 #include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -16,11 +8,14 @@
 #include "catalogue/version_listing.h"
 #include "cli/options.h"
 #include "view/view.h"
+#include "platform/terminal.h"
 #include "platform/waiting.h"
 #include "protocol/chip.h"
 #include "protocol/decoder.h"
 #include "protocol/frames.h"
 #include "protocol/run.h"
+#include "records/board_record.h"
+#include "records/image_checksum.h"
 #include "serial/channel.h"
 #include "serial/port_names.h"
 
@@ -50,9 +45,12 @@ struct ViewState {
   std::string message;      // the last result or message text: the system's result text
   // What a result counts from: the search's start, then the device's answer.
   int64_t sinceUs = 0;
+  int64_t sinceUnixMs = 0;
+  bool deviceAnswered = false;
   int32_t framesSince = 0, resendsSince = 0;
   int64_t bytesOutSince = 0, bytesInSince = 0;
   std::vector<DeviceResult> results;
+  ResultListener listener = nullptr;
 };
 ViewState state;
 
@@ -66,6 +64,7 @@ void Emit(const json& fields) {
   event["v"] = 1;
   event["event"] = fields.value("event", "");
   event["t"] = Seconds(Now() - state.startUs);
+  if (!state.portName.empty() && !fields.contains("port")) event["port"] = state.portName;
   for (const auto& [key, value] : fields.items())
     if (key != "event") event[key] = value;
   std::fprintf(stdout, "%s\n", event.dump(-1, ' ', false, json::error_handler_t::replace).c_str());
@@ -80,7 +79,7 @@ void EndLine() {
 }
 
 void Human(const std::string& text, bool evenWhenQuiet = false) {
-  if (state.options.quiet && !evenWhenQuiet) return;
+  if (state.options.silent || (state.options.quiet && !evenWhenQuiet)) return;
   EndLine();
   std::fprintf(state.human, "%s\n", text.c_str());
   std::fflush(state.human);
@@ -130,7 +129,7 @@ void ShowWritingProgress() {
     state.lastPercent = percent;
     Emit({{"event", "progress"}, {"phase", PhaseName(state.phase)}, {"done", done}, {"total", total}});
   }
-  if (state.options.quiet) return;
+  if (state.options.quiet || state.options.silent) return;
   const int64_t now = Now();
   const int64_t elapsed = now - state.phaseStartUs;
   const char* name = state.phase == Phase::Program ? "Program" : "EEPROM ";
@@ -156,7 +155,7 @@ void ShowWritingProgress() {
 }
 
 void ShowSearchProgress() {
-  if (state.options.quiet || !state.terminal) return;
+  if (state.options.quiet || state.options.silent || !state.terminal) return;
   const int64_t now = Now();
   if (now - state.lastDrawUs < 250000) return;
   state.lastDrawUs = now;
@@ -192,7 +191,7 @@ void Shown(const char* place, const char* text, bool result, const uint32_t* col
     std::snprintf(hex, sizeof hex, "0x%08x", *colour);  // the program's 0x00BBGGRR encoding
     event["colour"] = hex;
   }
-  Emit(event);
+  if (state.options.statusEvents) Emit(event);
   const bool counting = state.phase != Phase::Idle;
   const std::string trimmed = t.find_first_not_of(' ') == std::string::npos ? "" : t;
   if (trimmed.empty() || (counting && !result && std::string(place) == "message")) return;
@@ -255,6 +254,7 @@ void OnSetBarMaximum(BarHandle, int maximum) { state.barMaximum = maximum; }
 // The counters a result reports from: from the search's start, then from the device's answer.
 void TakeCounters() {
   state.sinceUs = Now();
+  state.sinceUnixMs = UnixNowMs();
   state.framesSince = FramesSent;
   state.resendsSince = FramesResent;
   state.bytesOutSince = LineBytesOut;
@@ -263,6 +263,7 @@ void TakeCounters() {
 
 void DeviceFound() {
   TakeCounters();
+  state.deviceAnswered = true;
   const DeviceInfoRecord& d = DeviceInfo;
   const char* label = ChipLabel(d.chipCode);
   json event = {{"event", "device"},     {"chip", HexByte(d.chipCode)},
@@ -284,7 +285,8 @@ void DeviceFound() {
 int CodeOf(RunEnd end) {
   switch (end) {
     case RunEnd::Programmed:
-    case RunEnd::AlreadyWritten: return ExitProgrammed;
+    case RunEnd::AlreadyWritten:
+    case RunEnd::Checked: return ExitProgrammed;
     case RunEnd::Refused: return ExitRefused;
     case RunEnd::Failed: return ExitFailed;
     case RunEnd::Aborted: return ExitInterrupted;
@@ -293,44 +295,87 @@ int CodeOf(RunEnd end) {
   return ExitFailed;
 }
 
-const char* Meaning(int code) {
-  switch (code) {
-    case ExitProgrammed: return "programmed";
-    case ExitPortUnusable: return "port not usable";
-    case ExitNoDevice: return "no device answered";
-    case ExitRefused: return "refused, the device is untouched";
-    case ExitFailed: return "failed while writing, the device holds a partial image";
-    case ExitInterrupted: return "interrupted";
-    default: return "";
-  }
-}
-
 void Result(int code) {
   DeviceResult r;
   r.code = code;
   r.text = state.message;
+  r.startUnixMs = state.sinceUnixMs;
   r.elapsedSeconds = Seconds(Now() - state.sinceUs);
+  r.deviceAnswered = state.deviceAnswered;
   r.frames = FramesSent - state.framesSince;
   r.resends = FramesResent - state.resendsSince;
   r.bytesOut = LineBytesOut - state.bytesOutSince;
   r.bytesIn = LineBytesIn - state.bytesInSince;
   state.results.push_back(r);
   EnterPhase(Phase::Idle);
+  const char* meaning = Meaning(code);
+  if (state.options.identify && code == ExitProgrammed)
+    meaning = "would program: every check before writing passed; nothing was written";
   Emit({{"event", "result"}, {"ok", code == ExitProgrammed}, {"code", code}, {"text", r.text},
-        {"meaning", Meaning(code)}, {"elapsed", r.elapsedSeconds}, {"frames", r.frames},
-        {"resends", r.resends}, {"bytesOut", r.bytesOut}, {"bytesIn", r.bytesIn},
-        {"device", static_cast<int>(state.results.size())}});
-  char line[256];
+        {"meaning", meaning}, {"action", state.options.identify ? "identify" : "program"},
+        {"started", IsoUtc(r.startUnixMs)}, {"elapsed", r.elapsedSeconds},
+        {"frames", r.frames}, {"resends", r.resends}, {"bytesOut", r.bytesOut},
+        {"bytesIn", r.bytesIn}, {"device", static_cast<int>(state.results.size())}});
+  char line[320];
   std::snprintf(line, sizeof line, "Result: %s (exit %d: %s; %.1f s, %d frames, %d re-sends, %lld bytes out, %lld in)",
-                r.text.c_str(), code, Meaning(code), r.elapsedSeconds, r.frames, r.resends,
+                r.text.c_str(), code, meaning, r.elapsedSeconds, r.frames, r.resends,
                 static_cast<long long>(r.bytesOut), static_cast<long long>(r.bytesIn));
   Human(line, true);
+  if (state.listener != nullptr) state.listener(r);
+}
+
+// The image the run chose: its slot, sizes and checksum.
+void ImageChosen() {
+  const std::string checksum = ChosenImageChecksum();
+  Emit({{"event", "image"}, {"slot", LastRunSlot}, {"image", CurrentImage.imageLength},
+        {"eeprom", CurrentImage.eepromLength > 1 ? CurrentImage.eepromLength : 0},
+        {"final", CurrentImage.finalLength},
+        {"imageCrc32", checksum.empty() ? json(nullptr) : json(checksum)}});
+}
+
+// What each check before writing found: passed up to the one the run refused at (its text
+// is the reason), those after it not reached.
+void ReportChecks(const std::string& refusal) {
+  const DeviceInfoRecord& d = DeviceInfo;
+  char bootloader[64], chip[160], hardware[160];
+  std::snprintf(bootloader, sizeof bootloader, "bootloader version %d", d.bootVersion);
+  const char* label = ChipLabel(d.chipCode);
+  std::snprintf(chip, sizeof chip, "chip %s (%s): image slot %d, %d bytes, CRC-32 %s",
+                HexByte(d.chipCode).c_str(), label != nullptr ? ChipName(label).c_str() : "unknown",
+                LastRunSlot, CurrentImage.imageLength, ChosenImageChecksum().c_str());
+  std::snprintf(hardware, sizeof hardware, "board %d (%s), preparation 0x%02x", d.boardId,
+                BoardName(d.boardId), d.preparation);
+  const struct {
+    RunCheck check;
+    const char* name;
+    std::string found;
+  } checks[] = {{RunCheck::Bootloader, "bootloader", bootloader},
+                {RunCheck::ChipAndImage, "chip and image", chip},
+                {RunCheck::Hardware, "hardware", hardware}};
+  const size_t first = refusal.find_first_not_of(' ');
+  const std::string reason =
+      first == std::string::npos
+          ? ""
+          : refusal.substr(first, refusal.find_last_not_of(' ') - first + 1);
+  for (const auto& c : checks) {
+    if (LastRunCheck != RunCheck::Passed && c.check > LastRunCheck) {
+      Emit({{"event", "check"}, {"check", c.name}, {"passed", nullptr}, {"text", ""}});
+      Human("Check " + std::string(c.name) + ": not reached");
+      continue;
+    }
+    const bool passed = LastRunCheck == RunCheck::Passed || c.check < LastRunCheck;
+    Emit({{"event", "check"}, {"check", c.name}, {"passed", passed}, {"text", c.found}});
+    Human("Check " + std::string(c.name) + ": " + (passed ? "passed" : "refused, " + reason) +
+          " (" + c.found + ")");
+  }
 }
 
 // The writing phase went to its end: its progress shows it complete (the last block and
-// the final block move no bar).
+// the final block move no bar). The bar's maximum may already be the EEPROM's: the image's
+// end is its length.
 void CompletePhase() {
-  if (state.phase == Phase::Program) state.barPosition = state.barMaximum;
+  if (state.phase == Phase::Program)
+    state.barPosition = (ProgramLength + AddressUnit - 1) / AddressUnit;
   if (state.phase == Phase::Program || state.phase == Phase::Eeprom) {
     state.lastDrawUs = 0;
     ShowWritingProgress();
@@ -342,6 +387,7 @@ void OnShowStep(EngineStep step) {
     case EngineStep::Searching:
       EnterPhase(Phase::Search);
       TakeCounters();
+      state.deviceAnswered = false;
       Emit({{"event", "search"}, {"port", state.shown["port"]}});
       Human("Searching on " + state.shown["port"] + ": reset or power the device now");
       break;
@@ -349,13 +395,23 @@ void OnShowStep(EngineStep step) {
       EnterPhase(Phase::Idle);
       DeviceFound();
       break;
-    case EngineStep::Writing: EnterPhase(Phase::Program); break;
+    case EngineStep::Writing:
+      ImageChosen();
+      EnterPhase(Phase::Program);
+      break;
     case EngineStep::WritingEeprom:
       CompletePhase();
       EnterPhase(Phase::Eeprom);
       break;
     case EngineStep::RunEnded:
       if (LastRunEnd == RunEnd::Programmed) CompletePhase();
+      if (LastRunEnd == RunEnd::Checked) {
+        ImageChosen();
+        state.message = ReadyToProgramText;
+      }
+      if (state.options.identify &&
+          (LastRunEnd == RunEnd::Checked || LastRunEnd == RunEnd::Refused))
+        ReportChecks(state.message);
       if (LastRunEnd == RunEnd::AlreadyWritten) {
         Human("Already written since the start: not written again");
         EnterPhase(Phase::Idle);
@@ -383,11 +439,27 @@ const EngineView cliView = {
 
 }  // namespace
 
+const char* Meaning(int code) {
+  switch (code) {
+    case ExitProgrammed: return "programmed";
+    case ExitUsage: return "bad usage";
+    case ExitPortUnusable: return "port not usable";
+    case ExitNoDevice: return "no device answered";
+    case ExitRefused: return "refused, the device is untouched";
+    case ExitFailed: return "failed while writing, the device holds a partial image";
+    case ExitRecordLost: return "a line of the record was not written";
+    case ExitInterrupted: return "interrupted";
+    default: return "";
+  }
+}
+
+void ListenToResults(ResultListener listener) { state.listener = listener; }
+
 void InstallCliView(const CliViewOptions& options) {
   state = ViewState{};
   state.options = options;
   state.human = options.json ? stderr : stdout;
-  state.terminal = isatty(fileno(state.human)) != 0;
+  state.terminal = IsTerminal(state.human);
   state.startUs = Now();
   TakeCounters();
   InstallEngineView(&cliView);
@@ -407,20 +479,43 @@ void ReportStart(const std::string& tool, const std::string& port, const std::st
         (device.empty() || device == port ? "" : " (" + device + ")"));
 }
 
-void ReportNote(const std::string& text) { Human(text); }
+void ReportNote(const std::string& text) {
+  Emit({{"event", "note"}, {"text", text}});
+  Human(text);
+}
+
+void ReportWait(const std::string& reason, const std::string& device, double seconds) {
+  Emit({{"event", "wait"}, {"reason", reason}, {"device", device},
+        {"seconds", seconds >= 0 ? json(seconds) : json(nullptr)}});
+  std::string why = "to appear";
+  if (reason == "held") why = "to be free (another program holds it)";
+  if (reason == "denied")
+    why = "to be usable (no permission yet; is the user in the dialout group?)";
+  char bound[48] = "";
+  if (seconds >= 0) std::snprintf(bound, sizeof bound, ", at most %g s", seconds);
+  const bool named = device.empty() || device == state.portName;
+  Human("Waiting for " + state.portName + (named ? "" : " (" + device + ")") + " " + why + bound);
+}
 
 void ReportListed(const std::string& kind, const std::string& text, nlohmann::json fields) {
-  fields["event"] = kind;
-  Emit(std::move(fields));
+  if (!fields.is_null()) {
+    fields["event"] = kind;
+    Emit(std::move(fields));
+  }
   Human(text, true);
 }
 
-void ReportFailure(const std::string& text) {
-  Emit({{"event", "error"}, {"text", text}});
+void ReportFailure(const std::string& text, nlohmann::json fields) {
+  fields["event"] = "error";
+  fields["text"] = text;
+  Emit(fields);
   Human(text, true);
 }
 
-void ReportOutcome(int code) { Result(code); }
+void ReportOutcome(int code, const std::string& text) {
+  if (!text.empty()) state.message = text;
+  Result(code);
+}
 
 const std::vector<DeviceResult>& DeviceResults() { return state.results; }
 
@@ -446,6 +541,19 @@ void ReportSummary(int code, bool interrupted) {
 }
 
 void EndProgressLine() { EndLine(); }
+
+void ReportEvent(nlohmann::json fields, const std::string& human) {
+  Emit(fields);
+  if (!human.empty()) Human(human, true);
+}
+
+void PassOnEvent(const std::string& line) {
+  if (!state.options.json) return;
+  std::fprintf(stdout, "%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+FILE* HumanStream() { return state.human; }
 
 std::string HexByte(unsigned value) {
   char text[8];

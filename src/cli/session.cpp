@@ -1,32 +1,32 @@
 #include "cli/session.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <sys/ioctl.h>
-#include <unistd.h>
-#endif
-
-#include <csignal>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/identity.h"
 #include "catalogue/version_listing.h"
 #include "cli/cli_view.h"
 #include "cli/options.h"
-#include "cli/trace.h"
+#include "cli/port_choice.h"
+#include "cli/several_ports.h"
 #include "engine/engine.h"
+#include "platform/exclusive_use.h"
 #include "platform/serial_device.h"
+#include "platform/stop_requests.h"
 #include "platform/waiting.h"
 #include "protocol/chip.h"
 #include "protocol/decoder.h"
 #include "protocol/reply_wait.h"
+#include "protocol/run.h"
 #include "protocol/search.h"
+#include "records/board_record.h"
+#include "records/image_checksum.h"
+#include "records/trace.h"
 #include "serial/channel.h"
 #include "serial/port_discovery.h"
-#include "serial/port_names.h"
-#include "catalogue/identity.h"
+#include "serial/port_identity.h"
 #include "serial/remembered_port.h"
 #include "settings/settings.h"
 
@@ -38,52 +38,33 @@ constexpr BarHandle MainBar = BarHandle{1};
 constexpr BarHandle ImageBar = BarHandle{2};
 constexpr StatusBarHandle MainStatusBar = StatusBarHandle{1};
 
-// Ctrl-C and SIGTERM (on Windows Ctrl-C, Ctrl-Break and closing the console): the first is
-// the STOP button, a second ends the tool at once.
-volatile sig_atomic_t stopSignals = 0;
-bool stopDelivered = false;
+// How often a port that is waited for is looked at again.
+constexpr int PortPollMs = 250;
+// Between boards, a port that cannot be used for a reason waiting will not cure (its
+// settings refused) is tried again this often.
+constexpr int RetryUnusableMs = 1000;
 
-#ifdef _WIN32
-BOOL WINAPI OnConsoleStop(DWORD) {
-  if (stopSignals == 0) {
-    stopSignals = 1;
-    return TRUE;
-  }
-  ExitProcess(ExitInterrupted);
-}
-#else
-void OnStopSignal(int) {
-  if (stopSignals == 0) {
-    stopSignals = 1;
-    return;
-  }
-  // A pty keeps the exclusive mode past our end unless it is cleared.
-  const SerialHandle h = CurrentPortHandle();
-  if (h >= 0) ioctl(h, TIOCNXCL);
-  _exit(ExitInterrupted);
-}
-#endif
+// The session: its options, its port and where that was found last, and how it went.
+struct SessionState {
+  CliOptions options;
+  PortRequest port;
+  PortPlace place;
+  bool stopDelivered = false;
+  bool recordLost = false;
+};
+SessionState session;
 
-// The tool's message pump: a stop signal becomes the user's stop, once.
+// The tool's message pump: a stop request becomes the user's stop, once.
 void PumpStop() {
-  if (stopSignals == 0 || stopDelivered) return;
-  stopDelivered = true;
+  if (StopRequests() == 0 || session.stopDelivered) return;
+  session.stopDelivered = true;
   AbortRequested = true;
 }
 
-bool Stopped() { return stopSignals != 0; }
+bool Stopped() { return StopRequests() != 0; }
 
-void CatchStopSignals() {
-#ifdef _WIN32
-  SetConsoleCtrlHandler(OnConsoleStop, TRUE);
-#else
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-#endif
-}
+// A second stop ends the tool at once: the port is left open to others first.
+void GiveLineBack() { ClearExclusiveUse(CurrentPortHandle()); }
 
 MainWindow WindowOfRelease() { return ChooseMainWindow(ProductIdentity()); }
 
@@ -97,42 +78,65 @@ int16_t RememberedPort(MainWindow window) {
   return CurrentPort;
 }
 
-// Selects the port the tool runs on; false (reported) when the name is no port.
-bool SelectPort(const CliOptions& options, MainWindow window, std::string* name) {
-  if (options.port.empty()) {
-    const int16_t port = RememberedPort(window);
-    *name = port >= 0 ? "COM" + std::to_string(port + 1) : "-----";
-    UsePort(port);
-    return true;
+void RecordResult(const DeviceResult& r) {
+  if (!Recording()) return;
+  DeviceOutcome o;
+  o.startUnixMs = r.startUnixMs;
+  o.durationSeconds = r.elapsedSeconds;
+  o.port = session.port.text;
+  o.device = session.place.device;
+  o.usbSerial = session.place.usbSerial;
+  o.identifyOnly = session.options.identify;
+  o.deviceAnswered = r.deviceAnswered;
+  o.frames = r.frames;
+  o.resends = r.resends;
+  o.resultText = r.text;
+  o.code = r.code;
+  std::string error;
+  if (!RecordDevice(o, &error)) {
+    session.recordLost = true;
+    ReportFailure("record: " + error + " (the run goes on)");
   }
-  *name = options.port;
-  const int index = ComNameIndex(options.port.c_str());
-  if (index >= 0 && index < MaxPortIndex) {
-    UsePort(static_cast<int16_t>(index));
-    return true;
-  }
-  if (options.port.find_first_of("/\\") == std::string::npos) {
-    ReportFailure("not a port: " + options.port + " (give COM<n> or a device path)");
-    return false;
-  }
-  // A device path takes the one index no COM name reaches.
-  AssignPortDevice(MaxPortIndex, options.port.c_str());
-  UsePort(MaxPortIndex);
-  return true;
 }
 
-std::string DevicePathOfCurrentPort() {
-  char path[512] = "";
-  return PortDevicePath(CurrentPort, path, sizeof path) == 0 ? path : "";
+nlohmann::json TextOrNull(const std::string& text) {
+  return text.empty() ? nlohmann::json(nullptr) : nlohmann::json(text);
 }
 
 void ListPorts() {
-  std::vector<PortCandidate> ports;
-  SystemPortEnumeration(&ports);
-  if (ports.empty()) ReportNote("No serial port found.");
+  const std::vector<PortCandidate> ports = PortsPresent();
+  if (ports.empty()) {
+    ReportNote("No serial port found.");
+    return;
+  }
+  const char* heads[] = {"PORT", "DEVICE", "USB IDENTITY", "MAKER", "PRODUCT", "STABLE PATH"};
+  std::vector<std::vector<std::string>> rows;
   for (const PortCandidate& p : ports)
-    ReportListed("listed-port", p.portName + "  " + p.devicePath + "  " + p.description,
-                 {{"port", p.portName}, {"device", p.devicePath}, {"description", p.description}});
+    rows.push_back({p.portName, p.devicePath, IdentityOf(p), p.manufacturer,
+                    p.product.empty() ? p.description : p.product, p.stablePath});
+  std::vector<size_t> widths;
+  for (const char* head : heads) widths.push_back(std::string(head).size());
+  for (const auto& row : rows)
+    for (size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
+  const auto line = [&](const std::vector<std::string>& cells) {
+    std::string text;
+    for (size_t c = 0; c < cells.size(); ++c)
+      text += c + 1 < cells.size() ? cells[c] + std::string(widths[c] - cells[c].size() + 2, ' ')
+                                   : cells[c];
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  };
+  ReportListed("", line({heads, heads + 6}), nullptr);  // the table's head: no event
+  for (size_t i = 0; i < ports.size(); ++i) {
+    const PortCandidate& p = ports[i];
+    ReportListed("listed-port", line(rows[i]),
+                 {{"port", p.portName}, {"device", p.devicePath}, {"description", p.description},
+                  {"vendorId", TextOrNull(IdText(p.vendorId))},
+                  {"productId", TextOrNull(IdText(p.productId))},
+                  {"serialNumber", TextOrNull(p.serialNumber)},
+                  {"manufacturer", TextOrNull(p.manufacturer)},
+                  {"product", TextOrNull(p.product)}, {"identity", TextOrNull(IdentityOf(p))},
+                  {"stablePath", TextOrNull(p.stablePath)}});
+  }
 }
 
 void ListImages() {
@@ -175,6 +179,99 @@ std::string PortProblem(const std::string& name) {
   }
 }
 
+// Failures of an opening that waiting may cure: a port not there (yet), one another program
+// holds, one udev has not given the user yet.
+bool CuredByWaiting(int openResult) {
+  return openResult == SerialNoDevice || openResult == SerialGone || openResult == SerialBusy ||
+         openResult == SerialDenied;
+}
+
+// What a trial opening says of a port that is there: empty when it can be used (or fails in
+// a way only the search reports), else why to wait.
+std::string TrialOpening(const std::string& device) {
+  SerialHandle h = NoSerialHandle;
+  const int r = SerialOpen(device.c_str(), &h);
+  if (r == SerialOk) SerialClose(h);
+  switch (r) {
+    case SerialBusy: return "held";
+    case SerialDenied: return "denied";
+    case SerialNoDevice:
+    case SerialGone: return "absent";
+    default: return "";
+  }
+}
+
+// A USB identity that matched no port or several: the error, with the ports to choose from.
+int ReportCandidates() {
+  const PortPlace& place = session.place;
+  nlohmann::json candidates = nlohmann::json::array();
+  std::string lines;
+  for (const PortCandidate& p : place.candidates) {
+    candidates.push_back({{"port", p.portName}, {"device", p.devicePath},
+                          {"identity", TextOrNull(IdentityOf(p))}});
+    lines += "\n  " + CandidateLine(p);
+  }
+  const bool several = place.found == PortFound::Ambiguous;
+  const std::string text =
+      session.port.text +
+      (several ? " matches " + std::to_string(place.candidates.size()) +
+                     " ports; name one by its serial number or stable path:"
+               : " matches no port" +
+                     std::string(place.candidates.empty() ? " (no serial port is present)"
+                                                          : "; the ports present:")) +
+      lines;
+  ReportFailure(text, {{"candidates", candidates}});
+  ReportOutcome(ExitPortUnusable, "Invalid Port Com");
+  return ExitPortUnusable;
+}
+
+int64_t DeadlineOfWait() {
+  const CliOptions& o = session.options;
+  if (!o.wait || o.waitSeconds == WaitWithoutBound) return -1;
+  return MonotonicUs() + static_cast<int64_t>(o.waitSeconds * 1e6);
+}
+
+// Gets the port ready for a search: found, and the engine set to use it. With waiting, an
+// absent port (after a refused opening also one that is held or not yet ours) is waited for,
+// until deadlineUs (negative: no bound). 0 to search; else the outcome's exit code, reported
+// (ExitInterrupted unreported: a stop while waiting ends the session as the caller says).
+int PortReady(bool wait, int64_t deadlineUs, bool afterRefusal) {
+  std::string announced;
+  for (;;) {
+    session.place = LocatePort(session.port);
+    if (session.place.found == PortFound::Ambiguous) return ReportCandidates();
+    std::string reason;
+    if (session.place.found == PortFound::Absent) {
+      reason = "absent";
+    } else if (afterRefusal) {
+      reason = TrialOpening(session.place.device);
+    }
+    if (!wait || reason.empty()) {
+      if (session.port.usb && session.place.found == PortFound::Absent) return ReportCandidates();
+      UsePortAt(session.port, session.place);
+      return 0;
+    }
+    if (reason != announced) {
+      const int64_t tenths = (deadlineUs - MonotonicUs() + 50'000) / 100'000;
+      const double left = deadlineUs < 0 ? -1.0 : static_cast<double>(std::max<int64_t>(0, tenths)) / 10;
+      ReportWait(reason, session.place.device, left);
+      announced = reason;
+    }
+    if (deadlineUs >= 0 && MonotonicUs() >= deadlineUs) {
+      ReportFailure(session.port.text + ": " +
+                    (reason == "held"     ? "still held by another program"
+                     : reason == "denied" ? "still no permission"
+                                          : "not there") +
+                    " when the wait ended");
+      ReportOutcome(ExitPortUnusable, "Invalid Port Com");
+      return ExitPortUnusable;
+    }
+    const int64_t leftMs = deadlineUs < 0 ? PortPollMs : (deadlineUs - MonotonicUs()) / 1000;
+    PumpWait(static_cast<int>(std::clamp<int64_t>(leftMs, 5, PortPollMs)));
+    if (Stopped()) return ExitInterrupted;
+  }
+}
+
 // The first failure's code, or 0 when every device was programmed.
 int FirstFailure() {
   for (const DeviceResult& r : DeviceResults())
@@ -182,39 +279,69 @@ int FirstFailure() {
   return ExitProgrammed;
 }
 
-int UpdateOnce(const std::string& portName) {
-  const int16_t found = UpdateDevices(MainBar, MainStatusBar, ImageBar);
-  switch (found) {
-    case SearchFound: return FirstFailure();
-    case SearchPortUnusable:
-      ReportFailure(PortProblem(portName));
-      ReportOutcome(ExitPortUnusable);
-      return ExitPortUnusable;
-    case SearchNoDevice: ReportOutcome(ExitNoDevice); return ExitNoDevice;
-    default: ReportOutcome(ExitInterrupted); return ExitInterrupted;
+int UpdateOnce() {
+  const CliOptions& o = session.options;
+  const int64_t deadline = DeadlineOfWait();
+  bool refused = false;
+  for (;;) {
+    const int ready = PortReady(o.wait, deadline, refused);
+    if (ready == ExitInterrupted) ReportOutcome(ExitInterrupted, " User Abort !! ");
+    if (ready != 0) return ready;
+    const int16_t found = UpdateDevices(MainBar, MainStatusBar, ImageBar);
+    if (found == SearchPortUnusable && o.wait && CuredByWaiting(PortOpenResult) &&
+        (deadline < 0 || MonotonicUs() < deadline)) {
+      refused = true;
+      continue;
+    }
+    switch (found) {
+      case SearchFound: return FirstFailure();
+      case SearchPortUnusable:
+        ReportFailure(PortProblem(session.port.text));
+        ReportOutcome(ExitPortUnusable);
+        return ExitPortUnusable;
+      case SearchNoDevice: ReportOutcome(ExitNoDevice); return ExitNoDevice;
+      default: ReportOutcome(ExitInterrupted); return ExitInterrupted;
+    }
   }
 }
 
-int UpdateRepeatedly(const CliOptions& options, const std::string& portName) {
+int UpdateRepeatedly() {
+  const CliOptions& o = session.options;
   const auto done = [&] {
-    return options.count > 0 && static_cast<int>(DeviceResults().size()) >= options.count;
+    return o.count > 0 && static_cast<int>(DeviceResults().size()) >= o.count;
   };
+  const int64_t deadline = DeadlineOfWait();
   bool interrupted = false;
+  bool refused = false;
   while (!done()) {
+    // A port that left with the board is waited for without a bound: it comes back with
+    // the next one.
+    const bool between = !DeviceResults().empty();
+    const int ready = PortReady(o.wait || between, between ? -1 : deadline, refused);
+    if (ready == ExitInterrupted || (ready == 0 && Stopped())) {
+      interrupted = true;
+      break;
+    }
+    if (ready != 0) break;
+    refused = false;
     const int16_t found = UpdateDevices(MainBar, MainStatusBar, ImageBar);
     if (found == SearchAborted || Stopped()) {
       interrupted = true;
       break;
     }
     if (found == SearchPortUnusable) {
-      if (DeviceResults().empty()) {
-        ReportFailure(PortProblem(portName));
+      if ((o.wait || between) && CuredByWaiting(PortOpenResult) &&
+          (between || deadline < 0 || MonotonicUs() < deadline)) {
+        refused = true;
+        continue;
+      }
+      if (!between) {
+        ReportFailure(PortProblem(session.port.text));
         ReportOutcome(ExitPortUnusable);
         break;
       }
-      // The adapter may have gone with the board: wait for it to come back.
-      ReportNote(PortProblem(portName) + "; trying again");
-      PumpWait(1000);
+      ReportNote(PortProblem(session.port.text) + "; trying again");
+      PumpWait(RetryUnusableMs);
       continue;
     }
     if (found == SearchNoDevice) continue;  // no one plugged in yet: search on
@@ -227,42 +354,71 @@ int UpdateRepeatedly(const CliOptions& options, const std::string& portName) {
     ReportNote("Ready for the next device");
   }
   int code = FirstFailure();
-  if (code == ExitProgrammed && interrupted && options.count > 0 && !done()) code = ExitInterrupted;
+  if (code == ExitProgrammed && interrupted && o.count > 0 && !done()) code = ExitInterrupted;
+  if (code == ExitProgrammed && session.recordLost) code = ExitRecordLost;
   ReportSummary(code, interrupted);
   return code;
+}
+
+// Reads the port the options name (or the remembered one); false (reported) when it names
+// none.
+bool ChoosePort(MainWindow window) {
+  const std::vector<std::string>& ports = session.options.ports;
+  if (ports.empty()) {
+    session.port = RememberedPortRequest(RememberedPort(window));
+    return true;
+  }
+  std::string error;
+  if (ReadPortRequest(ports.front(), &session.port, &error)) return true;
+  ReportFailure(error);
+  return false;
 }
 
 }  // namespace
 
 int RunCli(int argc, char** argv) {
-  CliOptions options;
+  session = SessionState{};
+  CliOptions& options = session.options;
   const int parsed = ParseCliOptions(argc, argv, &options);
   if (parsed >= 0) return parsed;
 
-  InstallCliView({options.json, options.quiet});
+  SurviveClosedPipes();
+  InstallCliView(
+      {options.json, options.quiet, options.worker, options.identify, options.statusEvents});
   const MainWindow window = WindowOfRelease();
   SetUpEngine(window);
+  NoteImageChecksums();
   if (options.listPorts || options.listImages) {
     if (options.listImages) ListImages();
     if (options.listPorts) ListPorts();
     return ExitProgrammed;
   }
-
-  std::string portName;
-  if (!SelectPort(options, window, &portName)) return ExitUsage;
   const std::string tool = ToolName(argc > 0 ? argv[0] : nullptr);
-  ReportStart(tool, portName, DevicePathOfCurrentPort());
-  if (!options.trace.empty()) {
-    std::string error;
-    if (!StartTrace(options.trace, DisplayIdentity(), portName, &error)) {
-      ReportFailure(error);
-      return ExitUsage;
-    }
-  }
-  CatchStopSignals();
-  InstallMessagePump(PumpStop);
+  if (options.ports.size() > 1 && !options.worker)
+    return RunSeveralPorts(options, argc > 0 ? argv[0] : tool);
 
-  const int code = options.repeat ? UpdateRepeatedly(options, portName) : UpdateOnce(portName);
+  // Everything that can be wrong with the command line is found before a port is opened.
+  if (!ChoosePort(window)) return ExitUsage;
+  std::string error;
+  if (!options.record.empty() && !OpenRecord(options.record, options.tags, &error)) {
+    ReportFailure("record: " + error);
+    return ExitUsage;
+  }
+  ListenToResults(RecordResult);
+  const PortPlace place = LocatePort(session.port);
+  ReportStart(tool, session.port.text, place.device);
+  if (!options.trace.empty() &&
+      !StartTrace(options.trace, DisplayIdentity(), session.port.text, &error)) {
+    ReportFailure(error);
+    return ExitUsage;
+  }
+  CatchStopRequests(GiveLineBack, ExitInterrupted);
+  if (options.worker) WatchStopInput();
+  InstallMessagePump(PumpStop);
+  StopBeforeWriting = options.identify;
+
+  int code = options.repeat ? UpdateRepeatedly() : UpdateOnce();
+  if (!options.repeat && code == ExitProgrammed && session.recordLost) code = ExitRecordLost;
   EndProgressLine();
   ClosePort(CurrentPort);
   EndTrace();

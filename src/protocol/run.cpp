@@ -17,7 +17,10 @@
 #include "serial/channel.h"
 
 bool MultiImageMode;
+bool StopBeforeWriting;
 RunEnd LastRunEnd;
+RunCheck LastRunCheck;
+int8_t LastRunSlot = -1;
 
 namespace {
 
@@ -220,16 +223,20 @@ RunEnd EndOfFailure(int16_t r) { return r == SendAborted ? RunEnd::Aborted : Run
 
 int PrgMode(BarHandle bar, StatusBarHandle statusBar) {
   LastRunEnd = RunEnd::None;
+  LastRunSlot = -1;
   SetBarPosition(bar, 0);
   SetBarSmooth(bar, false);
+  LastRunCheck = RunCheck::Bootloader;
   if (!CheckBootloaderVersion()) return Ended(RunEnd::Refused);
   if (ExpectsRRecord(DeviceInfo.bootVersion)) WaitForRRecord();
   if (!VRecordSeen) DeviceInfo.boardId = 2;
   const int8_t slot = static_cast<int8_t>(SelectImage(DeviceInfo.chipCode, DeviceInfo.boardId));
+  LastRunSlot = slot;
   if (MultiImageMode && SlotPending(slot) == 0) {
     const int left = AfterWriteAction(slot);
     if (left >= 0) return Ended(RunEnd::AlreadyWritten, left);
   }
+  LastRunCheck = RunCheck::ChipAndImage;
   if (!IdentifyChip(statusBar)) return Ended(RunEnd::Refused);
   ReadImageRequirements();
   if (IsWideChip(DeviceInfo.chipCode) && ExpectsRRecord(DeviceInfo.bootVersion)) {
@@ -238,7 +245,10 @@ int PrgMode(BarHandle bar, StatusBarHandle statusBar) {
   }
   SetPlainMark(static_cast<uint8_t>(CurrentImage.plain));
   ShowDeviceInfo();
+  LastRunCheck = RunCheck::Hardware;
   if (!CheckCompatibility(statusBar)) return Ended(RunEnd::Refused);
+  LastRunCheck = RunCheck::Passed;
+  if (StopBeforeWriting) return Ended(RunEnd::Checked);
   if (UpdaterOnly()) {
     char text[64];
     std::snprintf(text, sizeof text, "Loaded %d bytes (%04X to %04X)",
@@ -275,5 +285,8 @@ int PrgMode(BarHandle bar, StatusBarHandle statusBar) {
 
 void ResetRun() {
   MultiImageMode = false;
+  StopBeforeWriting = false;
   LastRunEnd = RunEnd::None;
+  LastRunCheck = RunCheck::None;
+  LastRunSlot = -1;
 }

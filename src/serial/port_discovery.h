@@ -13,12 +13,21 @@
 
 // One device as the enumeration sees it: its port name and its friendly name (UTF-8); and,
 // where the system enumeration found them, the device path and the description the
-// friendly name is made of.
+// friendly name is made of, and what the device is: its USB identity (an adapter's vendor
+// and product id, serial number, maker and product) and its stable path.
 struct PortCandidate {
   std::string portName;
   std::string friendlyName;
   std::string devicePath = {};
   std::string description = {};
+  int vendorId = -1;   // 0 to 0xFFFF; -1: not known
+  int productId = -1;  // 0 to 0xFFFF; -1: not known
+  std::string serialNumber = {};
+  std::string manufacturer = {};
+  std::string product = {};
+  // Linux: the /dev/serial/by-id link; Windows: the device instance id
+  // ("USB\VID_0403&PID_6001\A12345").
+  std::string stablePath = {};
 };
 
 struct PortListSet;  // the listing's device set, owned by the caller until ClosePortList
@@ -42,7 +51,9 @@ int ClosePortList(PortList set);
 // that the fixed table names, in port order, leaving out those whose COM name a link takes
 // or that a listed link leads to. Friendly names carry the COM name and show the real
 // device: "COM33  FT232R USB UART (/dev/ttyUSB0)", "COM1  Pseudo-terminal (/dev/pts/4)".
-// Tests install a fake enumeration.
+// USB identities come from the same source; stable paths from /dev/serial/by-id. On
+// Windows: the devices of the setup class "Ports", identified by their device instance
+// ids. Tests install a fake enumeration.
 using PortEnumeration = bool (*)(std::vector<PortCandidate>* out);
 bool SystemPortEnumeration(std::vector<PortCandidate>* out);
 // nullptr restores SystemPortEnumeration.

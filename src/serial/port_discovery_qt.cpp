@@ -1,6 +1,7 @@
 // The serial ports present on Linux: the ports folder's links, then the devices Qt's
-// serial-port information finds (sysfs and udev: USB product, maker) that the fixed table
-// names, each with a friendly name that shows the real device.
+// serial-port information finds (sysfs and udev: USB ids, serial number, product, maker)
+// that the fixed table names, each with a friendly name that shows the real device and the
+// by-id link that stands for it.
 #include "serial/port_discovery.h"
 
 #include <QList>
@@ -15,6 +16,7 @@
 #include <utility>
 
 #include "platform/serial_device.h"
+#include "platform/stable_path.h"
 #include "serial/port_names.h"
 
 namespace {
@@ -46,7 +48,16 @@ PortCandidate Candidate(int index, const std::string& path, const QSerialPortInf
   const std::string portName = "COM" + std::to_string(index + 1);
   const std::string description = Description(path, info);
   const std::string device = description.empty() ? path : description + " (" + path + ")";
-  return {portName, portName + "  " + device, path, description};
+  PortCandidate port{portName, portName + "  " + device, path, description};
+  if (info != nullptr) {
+    if (info->hasVendorIdentifier()) port.vendorId = info->vendorIdentifier();
+    if (info->hasProductIdentifier()) port.productId = info->productIdentifier();
+    port.serialNumber = info->serialNumber().trimmed().toStdString();
+    port.manufacturer = info->manufacturer().trimmed().toStdString();
+    port.product = info->description().trimmed().toStdString();
+  }
+  port.stablePath = StableDevicePath(path);
+  return port;
 }
 
 // The port indices the ports folder has a link for: names "com" (any case) and a number

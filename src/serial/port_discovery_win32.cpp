@@ -1,12 +1,16 @@
 // The ports present on Windows: the devices of the setup class "Ports", each with the port
 // name its hardware key stores ("portname", read through the configuration manager's
-// CM_Open_DevNode_Key, looked up at run time in "cfgmgr32") and its friendly name.
+// CM_Open_DevNode_Key, looked up at run time in "cfgmgr32"), its friendly name, maker and
+// description, and its device instance id with the USB identity read from it.
 #include "serial/port_discovery.h"
 
 #include <windows.h>
 #include <setupapi.h>
 
+#include <utility>
 #include <vector>
+
+#include "serial/port_identity.h"
 
 namespace {
 
@@ -16,6 +20,15 @@ using OpenDevNodeKey = DWORD(WINAPI*)(DWORD devInst, REGSAM access, ULONG profil
 constexpr DWORD CrSuccess = 0;
 constexpr DWORD RegDispositionOpenExisting = 1;
 constexpr ULONG CmRegistryHardware = 0;
+
+// A text property of a device from its registry entry; empty when it has none.
+std::string RegistryText(HDEVINFO set, SP_DEVINFO_DATA* device, DWORD property) {
+  char text[300] = "";
+  if (!SetupDiGetDeviceRegistryPropertyA(set, device, property, nullptr,
+                                         reinterpret_cast<BYTE*>(text), sizeof text - 1, nullptr))
+    return "";
+  return text;
+}
 
 }  // namespace
 
@@ -54,7 +67,15 @@ bool SystemPortEnumeration(std::vector<PortCandidate>* out) {
     RegCloseKey(key);
     if (named != ERROR_SUCCESS) break;  // no port name: the listing ends here
     const std::string name = portName;
-    out->push_back({name, friendly[0] != '\0' ? friendly : name, "\\\\.\\" + name, friendly});
+    PortCandidate port{name, friendly[0] != '\0' ? friendly : name, "\\\\.\\" + name, friendly};
+    char instanceId[512] = "";
+    if (SetupDiGetDeviceInstanceIdA(set, &device, instanceId, sizeof instanceId, nullptr)) {
+      port.stablePath = instanceId;
+      ReadDeviceInstanceId(instanceId, &port);
+    }
+    port.manufacturer = RegistryText(set, &device, SPDRP_MFG);
+    port.product = RegistryText(set, &device, SPDRP_DEVICEDESC);
+    out->push_back(std::move(port));
   }
   if (library != nullptr) FreeLibrary(library);
   SetupDiDestroyDeviceInfoList(set);

@@ -15,76 +15,11 @@
 #include "support/child_process.h"
 #include "support/devsim_process.h"
 #include "support/expected_run.h"
+#include "e2e/tool_fixture.h"
 
 namespace {
 
 using nlohmann::json;
-
-const std::string Tool = TARVIK_BINARY_DIR "/tarvik-kap-dl-01.24.04.00-cli";
-
-struct ToolRun {
-  int code = -1;
-  std::vector<std::string> lines;  // standard output
-  std::vector<json> events;        // the lines as JSON, where they parse
-  bool allParse = true;
-  const json& last() const {
-    static const json none;
-    return events.empty() ? none : events.back();
-  }
-  std::vector<json> of(const std::string& kind) const {
-    std::vector<json> found;
-    for (const json& e : events)
-      if (e.value("event", "") == kind) found.push_back(e);
-    return found;
-  }
-};
-
-class Cli : public testing::Test {
- protected:
-  void SetUp() override {
-    mkdir(dir.file("ports").c_str(), 0700);
-    mkdir(dir.file("config").c_str(), 0700);
-  }
-  std::vector<std::string> environment() const {
-    return {"TARVIK_PORTS_DIR=" + dir.file("ports"), "XDG_CONFIG_HOME=" + dir.file("config")};
-  }
-  DevsimProcess& device(std::vector<std::string> args, const std::string& port = "COM1") {
-    const std::string out = dir.file("devsim-" + port);
-    mkdir(out.c_str(), 0700);
-    auto sim = std::make_unique<DevsimProcess>();
-    std::string error;
-    EXPECT_TRUE(sim->start({dir.file("ports"), port, out, std::move(args), {}}, &error)) << error;
-    devices.push_back(std::move(sim));
-    return *devices.back();
-  }
-  bool start(ChildProcess& tool, std::vector<std::string> args) {
-    return tool.start(Tool, args, environment());
-  }
-  // Reads the tool's output to its end and waits for its exit.
-  static ToolRun finish(ChildProcess& tool, int timeoutMs = 60'000) {
-    ToolRun run;
-    std::string line;
-    while (tool.readLine(&line, timeoutMs)) {
-      run.lines.push_back(line);
-      const json e = json::parse(line, nullptr, false);
-      if (e.is_discarded() || !e.is_object() || e.value("v", 0) != 1 || !e.contains("event"))
-        run.allParse = false;
-      else
-        run.events.push_back(e);
-    }
-    EXPECT_TRUE(tool.wait(timeoutMs)) << "the tool did not end";
-    run.code = tool.exitCode();
-    return run;
-  }
-  ToolRun run(std::vector<std::string> args) {
-    ChildProcess tool;
-    EXPECT_TRUE(start(tool, std::move(args)));
-    return finish(tool);
-  }
-
-  ScratchDir dir;
-  std::vector<std::unique_ptr<DevsimProcess>> devices;
-};
 
 TEST_F(Cli, UpdatesTheDeviceAndEndsWithItsResultLine) {
   DevsimProcess& sim = device({"--chip", "0x48"});

@@ -1,11 +1,13 @@
 // What the run refuses before it writes anything: unknown chips, empty or oversized
 // images, unsuitable hardware.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "catalogue/catalogue.h"
 #include "protocol/chip.h"
 #include "protocol/decoder.h"
 #include "protocol/run.h"
+#include "protocol/search.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -146,6 +148,44 @@ TEST_F(Refusals, TheUpdaterShowsWarningAndExtraPanelsApart) {
   EXPECT_EQ(message(), "MB05 - Preparation 4");
   EXPECT_EQ(panel(2), "Warning!!");
   EXPECT_EQ(panel(3), "not suitable apparatus");
+}
+
+// Identifying without writing: the run stops after the checks, whatever they found, and says
+// which check refused; the device sees no entry command and no frame.
+TEST_F(Refusals, ARunThatStopsBeforeWritingSaysWhichCheckRefused) {
+  const struct {
+    const char* what;
+    uint8_t chip, version, board;
+    RunEnd end;
+    RunCheck check;
+    int slot;
+  } cases[] = {
+      {"would program", 0x42, 5, 2, RunEnd::Checked, RunCheck::Passed, 0},
+      {"incompatible bootloader", 0x42, 33, 2, RunEnd::Refused, RunCheck::Bootloader, -1},
+      {"unknown chip", 0x41, 5, 2, RunEnd::Refused, RunCheck::ChipAndImage, 0},
+      {"hardware not suitable", 0x42, 5, 6, RunEnd::Refused, RunCheck::Hardware, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    restart();
+    open();
+    StopBeforeWriting = true;
+    std::vector<uint8_t> image = TestBytes(100, 9);
+    image[14] = 2 ^ 0xA5;  // the image is for board 2, preparation 0
+    image[15] = 0 ^ 0xA5;
+    useImage(0, 0, image, {}, TestBytes(8, 10), 0);
+    devsim::Config config = device(c.chip, c.version);
+    config.board = c.board;
+    connect(config);
+    ASSERT_EQ(search(), SearchFound);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(LastRunEnd, c.end);
+    EXPECT_EQ(LastRunCheck, c.check);
+    EXPECT_EQ(LastRunSlot, c.slot);
+    EXPECT_TRUE(frameWrites().empty());
+    const auto& t = link.device()->transcript();
+    EXPECT_TRUE(std::none_of(t.begin(), t.end(), [](auto& e) { return e.kind == "entry"; }));
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -161,6 +162,71 @@ TEST_F(WindowsCli, RefusesAPortAnotherProgramHolds) {
   EXPECT_TRUE(held) << (lines.empty() ? "" : lines.back());
   holder.signal(SIGKILL);
   holder.wait(10'000);
+}
+
+// Several ports in one command: a worker process per port (CreateProcess with pipes), their
+// events gathered, one record file that both append to under its lock.
+TEST_F(WindowsCli, ProgramsTwoPortsInOneCommandIntoOneRecord) {
+  DevsimProcess& first = device({"--chip", "0x48"}, 11);
+  DevsimProcess& second = device({"--chip", "0x48"}, 12);
+  const std::string record = dir.file("line.csv");
+  std::vector<std::string> lines;
+  EXPECT_EQ(run({"-p", "COM11,COM12", "--json", "--record", "Z:" + record, "--tag", "lot=W1"},
+                &lines),
+            0);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find("\"event\":\"summary\""), std::string::npos) << lines.back();
+  EXPECT_NE(lines.back().find("\"programmed\":2"), std::string::npos) << lines.back();
+  ASSERT_EQ(first.stop(), 0);
+  ASSERT_EQ(second.stop(), 0);
+  EXPECT_EQ(CompareWithDump(ExpectRun(BuiltInImage(0x48, 9)), ReadIntelHex(first.dumpPath())), "");
+  EXPECT_EQ(CompareWithDump(ExpectRun(BuiltInImage(0x48, 9)), ReadIntelHex(second.dumpPath())), "");
+  const std::string text = ReadTextFile(record);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
+  EXPECT_NE(text.find(",COM11,"), std::string::npos) << text;
+  EXPECT_NE(text.find(",COM12,"), std::string::npos) << text;
+}
+
+// Ctrl+C reaches the command's own process (its workers run in process groups of their
+// own), which passes the stop on to each worker.
+TEST_F(WindowsCli, CtrlCStopsEveryPortOfACommand) {
+  device({"--probes", "C6"}, 13);
+  device({"--probes", "C6"}, 14);
+  ChildProcess p;
+  ASSERT_TRUE(start(p, {"-p", "COM13,COM14", "--json"}));
+  std::string line;
+  int searching = 0;
+  while (searching < 2 && p.readLine(&line, 60'000))
+    searching += line.find("\"event\":\"search\"") != std::string::npos;
+  ASSERT_EQ(searching, 2) << line;
+  p.signal(SIGINT);
+  std::string last;
+  while (p.readLine(&line, 30'000)) last = line;
+  ASSERT_TRUE(p.wait(30'000));
+  EXPECT_EQ(p.exitCode(), 130);
+  EXPECT_NE(last.find("\"byCode\":{\"130\":2}"), std::string::npos) << last;
+}
+
+TEST_F(WindowsCli, IdentifiesADeviceWithoutWriting) {
+  DevsimProcess& sim = device({"--chip", "0x48"}, 15);
+  std::vector<std::string> lines;
+  EXPECT_EQ(run({"-p", "COM15", "--identify", "--json"}, &lines), 0);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find("\"text\":\"Ready to program\""), std::string::npos) << lines.back();
+  ASSERT_EQ(sim.stop(), 0);
+  EXPECT_EQ(sim.transcriptCount("\"kind\":\"block\""), 0);
+}
+
+// Wine's COM names are fixed when its server starts (a link added to dosdevices later opens,
+// but the system does not list it), so a port that appears during the wait is for a real
+// machine to show; here the wait for one that never comes, and its bound.
+TEST_F(WindowsCli, WaitsForAnAbsentPortUntilItsBound) {
+  std::vector<std::string> lines;
+  EXPECT_EQ(run({"-p", "COM19", "--wait=1", "--json"}, &lines), 3);
+  bool waited = false;
+  for (const std::string& l : lines)
+    waited = waited || l.find("\"event\":\"wait\"") != std::string::npos;
+  EXPECT_TRUE(waited);
 }
 
 }  // namespace

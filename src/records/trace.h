@@ -4,6 +4,8 @@
 // then one line per write or read that moved bytes, microseconds since the trace began:
 //   {"us":1532,"dir":"out","hex":"c5"}
 //   {"us":2410,"dir":"in","hex":"5605fd02004b"}
+// Each line is handed to the system as it happens, so a run that is killed keeps its trace
+// up to the last transfer.
 // tarvik-devsim --replay plays the device side of such a file.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "cli/trace.h"
+#include "records/trace.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -24,11 +24,14 @@ std::string Hex(const uint8_t* bytes, int count) {
   return hex;
 }
 
+// One line per transfer, handed to the system at once: a run that is killed keeps its
+// trace up to that moment.
 void Record(const char* direction, const uint8_t* bytes, int count) {
   if (traceFile == nullptr || count <= 0) return;
   std::fprintf(traceFile, "{\"us\":%lld,\"dir\":\"%s\",\"hex\":\"%s\"}\n",
                static_cast<long long>(MonotonicUs() - startUs), direction,
                Hex(bytes, count).c_str());
+  std::fflush(traceFile);
 }
 
 int TracedRead(SerialHandle h, uint8_t* buffer, int capacity) {
@@ -53,6 +56,7 @@ bool StartTrace(const std::string& path, const std::string& identity, const std:
   }
   const nlohmann::json header = {{"trace", 1}, {"identity", identity}, {"port", port}};
   std::fprintf(traceFile, "%s\n", header.dump().c_str());
+  std::fflush(traceFile);
   startUs = MonotonicUs();
   traced = DeviceSerialBackend();
   traced.read = TracedRead;

@@ -1,0 +1,57 @@
+// Stop requests on Windows: the console's control events through a handler that only
+// counts, and the worker's standard input (an anonymous pipe) peeked without blocking.
+#include "platform/stop_requests.h"
+
+#include <windows.h>
+
+namespace {
+
+volatile LONG signalled = 0;
+BeforeExitAtOnce atOnce = nullptr;
+int atOnceCode = 1;
+bool watchingInput = false;
+int inputRequests = 0;
+
+[[noreturn]] void ExitAtOnce() {
+  if (atOnce != nullptr) atOnce();
+  ExitProcess(static_cast<UINT>(atOnceCode));
+}
+
+BOOL WINAPI OnConsoleStop(DWORD) {
+  if (InterlockedCompareExchange(&signalled, 1, 0) == 0 && inputRequests == 0) return TRUE;
+  ExitAtOnce();
+}
+
+void ReadStopInput() {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD available = 0;
+  if (!PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr)) {
+    ++inputRequests;  // broken pipe: the parent is gone
+    watchingInput = false;
+    return;
+  }
+  if (available == 0) return;
+  char bytes[16];
+  DWORD n = 0;
+  if (ReadFile(input, bytes, available < sizeof bytes ? available : sizeof bytes, &n, nullptr))
+    inputRequests += static_cast<int>(n);
+}
+
+}  // namespace
+
+void CatchStopRequests(BeforeExitAtOnce beforeExit, int exitCode) {
+  atOnce = beforeExit;
+  atOnceCode = exitCode;
+  SetConsoleCtrlHandler(OnConsoleStop, TRUE);
+}
+
+void WatchStopInput() { watchingInput = true; }
+
+int StopRequests() {
+  if (watchingInput) ReadStopInput();
+  const int requests = static_cast<int>(signalled) + inputRequests;
+  if (requests >= 2) ExitAtOnce();
+  return requests;
+}
+
+void SurviveClosedPipes() {}
