@@ -4,16 +4,21 @@
 // simulator's session time from the first byte to the last, over the time the line and the
 // device need), the tool's own share of it (from its trace: from each answer read to the
 // next write), and the wall time for all N.
+//
+// With --windows, the Windows build of the tool under Wine and the Linux tool instead, one
+// device at a time, in turns: the same measures for each platform and Windows against Linux.
+// The Windows tool reaches its device through a COM link in the Wine prefix's dosdevices.
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,6 +50,24 @@ std::string TracePath(const ScratchDir& dir, int n, int round, int tool) {
                   std::to_string(tool) + ".jsonl");
 }
 
+// How a tool is started: the program, the arguments before the tool's own, its
+// environment, and for a Windows tool the Wine prefix whose COM links reach the devices.
+struct Launcher {
+  std::string name;  // Linux, Windows
+  std::string program;
+  std::vector<std::string> leading;
+  std::vector<std::string> environment;
+  std::string winePrefix;  // empty: a Linux tool, which finds its ports in the ports folder
+};
+
+// The port a tool is given for device k, its link in the Wine prefix if it needs one, and
+// the trace path as the tool names it. A Windows tool's COM ports start at COM5: Wine's
+// mount manager rewrites com1 to com4 with the serial devices it finds.
+int PortNumber(const Launcher& l, int k) { return l.winePrefix.empty() ? k : k + 4; }
+std::string ToolPath(const Launcher& l, const std::string& path) {
+  return l.winePrefix.empty() ? path : "Z:" + path;
+}
+
 // The tool's own share of an update, from its trace: the time from each answer's last byte
 // read to the next write, summed, in milliseconds.
 double ToolTimeMs(const std::string& tracePath) {
@@ -74,11 +97,12 @@ struct Round {
 };
 
 // N devices and N tools started together; false when anything failed.
-Round RunRound(int n, const std::string& tool, const std::vector<std::string>& extra,
+Round RunRound(int n, const Launcher& tool, const std::vector<std::string>& extra,
                const ScratchDir& dir, int round) {
   Round result;
   const std::string ports = dir.file("ports");
   std::vector<std::unique_ptr<DevsimProcess>> sims;
+  std::vector<std::string> links;
   for (int k = 1; k <= n; ++k) {
     // Only the report: a transcript written as frames come would slow the device down.
     std::vector<std::string> args = {"--chip", "0x48", "--line-rate", "--report",
@@ -86,19 +110,29 @@ Round RunRound(int n, const std::string& tool, const std::vector<std::string>& e
     args.insert(args.end(), extra.begin(), extra.end());
     auto sim = std::make_unique<DevsimProcess>();
     std::string error;
-    if (!sim->start({ports, "COM" + std::to_string(k), "", args, {}}, &error)) {
+    const std::string port = "COM" + std::to_string(PortNumber(tool, k));
+    if (!sim->start({ports, port, "", args, {}}, &error)) {
       std::fprintf(stderr, "tarvik-devsim: %s\n", error.c_str());
       result.ok = false;
       return result;
+    }
+    if (!tool.winePrefix.empty()) {
+      links.push_back(tool.winePrefix + "/dosdevices/com" + std::to_string(PortNumber(tool, k)));
+      unlink(links.back().c_str());
+      if (symlink(sim->ptsPath().c_str(), links.back().c_str()) != 0) result.ok = false;
     }
     sims.push_back(std::move(sim));
   }
   std::vector<std::unique_ptr<ChildProcess>> tools;
   const int64_t start = NowUs();
   for (int k = 1; k <= n; ++k) {
+    std::vector<std::string> args = tool.leading;
+    args.insert(args.end(), {"-p", "COM" + std::to_string(PortNumber(tool, k)), "-q", "--trace",
+                             ToolPath(tool, TracePath(dir, n, round, k))});
+    std::vector<std::string> environment = tool.environment;
+    environment.push_back("TARVIK_PORTS_DIR=" + ports);
     tools.push_back(std::make_unique<ChildProcess>());
-    tools.back()->start(tool, {"-p", "COM" + std::to_string(k), "-q", "--trace", TracePath(dir, n, round, k)},
-                        {"TARVIK_PORTS_DIR=" + ports});
+    if (!tools.back()->start(tool.program, args, environment)) result.ok = false;
   }
   for (auto& t : tools) {
     std::string line;
@@ -107,6 +141,7 @@ Round RunRound(int n, const std::string& tool, const std::vector<std::string>& e
     if (!t->wait(120'000) || t->exitCode() != 0) result.ok = false;
   }
   result.wallSeconds = static_cast<double>(NowUs() - start) / 1e6;
+  for (const std::string& link : links) unlink(link.c_str());
   for (int k = 1; k <= n; ++k) {
     if (sims[static_cast<size_t>(k) - 1]->stop() != 0) result.ok = false;
     std::ifstream file(ReportPath(dir, n, round, k));
@@ -123,77 +158,107 @@ Round RunRound(int n, const std::string& tool, const std::vector<std::string>& e
   return result;
 }
 
-std::vector<int> ParseCounts(const std::string& text) {
-  std::vector<int> counts;
-  std::stringstream in(text);
-  std::string item;
-  while (std::getline(in, item, ',')) counts.push_back(std::atoi(item.c_str()));
-  return counts;
+// One line of the table for each kind of run, measured round by round so that a change in
+// the machine's load falls on every kind.
+struct Kind {
+  std::string label;  // the first columns of its row
+  int n;
+  const Launcher* tool;
+};
+
+struct Samples {
+  std::vector<double> ratios, walls, toolMs;
+};
+
+bool Measure(const std::vector<Kind>& kinds, int runs, const std::vector<std::string>& extra,
+             std::vector<Samples>* samples) {
+  ScratchDir dir;
+  mkdir(dir.file("ports").c_str(), 0700);
+  samples->assign(kinds.size(), Samples{});
+  bool allOk = true;
+  for (int r = 0; r < runs; ++r) {
+    for (size_t i = 0; i < kinds.size(); ++i) {
+      const Kind& kind = kinds[i];
+      const Round round = RunRound(kind.n, *kind.tool, extra, dir, static_cast<int>(i) * runs + r);
+      allOk = allOk && round.ok;
+      Samples& s = (*samples)[i];
+      s.ratios.insert(s.ratios.end(), round.ratios.begin(), round.ratios.end());
+      s.toolMs.insert(s.toolMs.end(), round.toolMs.begin(), round.toolMs.end());
+      s.walls.push_back(round.wallSeconds);
+      std::fprintf(stderr, "run %d %s N=%d: wall %.3f s, ratios", r + 1, kind.tool->name.c_str(),
+                   kind.n, round.wallSeconds);
+      for (double x : round.ratios) std::fprintf(stderr, " %.4f", x);
+      std::fprintf(stderr, "%s\n", round.ok ? "" : " (a run failed)");
+    }
+  }
+  return allOk;
+}
+
+// The rows: each kind's median ratio with its range, against the first kind's median.
+void PrintRows(const std::vector<Kind>& kinds, const std::vector<Samples>& samples) {
+  const double first = Median(samples.front().ratios);
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    const Samples& s = samples[i];
+    const double median = Median(s.ratios);
+    std::printf("| %s | %zu | %.4f (%.4f-%.4f) | %+.1f %% | %.0f (%.0f) | %.2f |\n",
+                kinds[i].label.c_str(), s.ratios.size(), median,
+                s.ratios.empty() ? 0 : *std::min_element(s.ratios.begin(), s.ratios.end()),
+                s.ratios.empty() ? 0 : *std::max_element(s.ratios.begin(), s.ratios.end()),
+                first > 0 ? (median / first - 1) * 100 : 0.0, Median(s.toolMs),
+                s.toolMs.empty() ? 0 : *std::max_element(s.toolMs.begin(), s.toolMs.end()),
+                Median(s.walls));
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  CLI::App app{"N headless tools at once against N simulated devices (slot 9, line rate); or, "
+               "with --windows, the Windows tool under Wine against the Linux tool"};
   int runs = 5;
   std::vector<int> counts = {1, 2, 4};
-  std::string tool = TARVIK_CLI;
+  std::string windowsTool;
+  std::string wine = "/usr/lib/wine/wine64";
+  std::string winePrefix;
   std::vector<std::string> extra;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--runs" && i + 1 < argc) {
-      runs = std::atoi(argv[++i]);
-    } else if (a == "--counts" && i + 1 < argc) {
-      counts = ParseCounts(argv[++i]);
-    } else if (a == "--") {
-      extra.assign(argv + i + 1, argv + argc);
-      break;
-    } else {
-      std::fprintf(stderr,
-                   "Usage: %s [--runs N] [--counts 1,2,4] [-- SIMULATOR OPTIONS...]\n"
-                   "  --runs N      rounds per count (default 5); the table gives medians\n"
-                   "  --counts      how many tools and devices at once (default 1,2,4)\n",
-                   argv[0]);
+  app.add_option("--runs", runs, "rounds per kind of run; the table gives medians")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  app.add_option("--counts", counts, "how many tools and devices at once")
+      ->delimiter(',')
+      ->check(CLI::Range(1, 64))
+      ->capture_default_str();
+  app.add_option("--windows", windowsTool,
+                 "the Windows tool (<release>-cli.exe): run it under Wine and the Linux tool "
+                 "in turns, one device at a time")
+      ->check(CLI::ExistingFile);
+  app.add_option("--wine", wine, "the Wine loader")->capture_default_str();
+  app.add_option("--wine-prefix", winePrefix, "the Wine prefix (default: $WINEPREFIX)");
+  app.add_option("simulator", extra, "tarvik-devsim options after --, e.g. -- --late-all 1");
+  CLI11_PARSE(app, argc, argv);
+
+  const Launcher linuxTool{"Linux", TARVIK_CLI, {}, {}, ""};
+  std::vector<Kind> kinds;
+  Launcher windows;
+  if (!windowsTool.empty()) {
+    if (winePrefix.empty() && std::getenv("WINEPREFIX") != nullptr) winePrefix = std::getenv("WINEPREFIX");
+    if (winePrefix.empty()) {
+      std::fprintf(stderr, "--windows needs a Wine prefix (--wine-prefix or WINEPREFIX)\n");
       return 2;
     }
+    windows = {"Windows", wine, {windowsTool}, {"WINEPREFIX=" + winePrefix, "WINEDEBUG=-all"}, winePrefix};
+    kinds = {{"Linux", 1, &linuxTool}, {"Windows under Wine", 1, &windows}};
+    std::printf("| tool | devices | time / physical limit, median (min-max) | vs Linux | "
+                "the tool's own time per update ms, median (max) | wall time s, median |\n"
+                "|---|---|---|---|---|---|\n");
+  } else {
+    for (int n : counts) kinds.push_back({std::to_string(n), n, &linuxTool});
+    std::printf("| tools at once | devices | time / physical limit, median (min-max) | vs one tool | "
+                "the tool's own time per update ms, median (max) | wall time s, median |\n"
+                "|---|---|---|---|---|---|\n");
   }
-  if (runs < 1 || counts.empty()) return 2;
-
-  ScratchDir dir;
-  mkdir(dir.file("ports").c_str(), 0700);
-  std::printf("| tools at once | devices | time / physical limit, median (min-max) | vs one tool | "
-              "the tool's own time per update ms, median (max) | wall time s, median |\n"
-              "|---|---|---|---|---|---|\n");
-  // Round by round, every N in turn, so that a change in the machine's load falls on all.
-  struct Samples {
-    std::vector<double> ratios, walls, toolMs;
-  };
-  std::vector<Samples> samples(counts.size());
-  bool allOk = true;
-  for (int r = 0; r < runs; ++r) {
-    for (size_t i = 0; i < counts.size(); ++i) {
-      const int n = counts[i];
-      const Round round = RunRound(n, tool, extra, dir, r);
-      allOk = allOk && round.ok;
-      Samples& s = samples[i];
-      s.ratios.insert(s.ratios.end(), round.ratios.begin(), round.ratios.end());
-      s.toolMs.insert(s.toolMs.end(), round.toolMs.begin(), round.toolMs.end());
-      s.walls.push_back(round.wallSeconds);
-      std::fprintf(stderr, "run %d N=%d: wall %.3f s, ratios", r + 1, n, round.wallSeconds);
-      for (double x : round.ratios) std::fprintf(stderr, " %.4f", x);
-      std::fprintf(stderr, "%s\n", round.ok ? "" : " (a run failed)");
-    }
-  }
-  const double single = Median(samples.front().ratios);
-  for (size_t i = 0; i < counts.size(); ++i) {
-    const Samples& s = samples[i];
-    const double median = Median(s.ratios);
-    std::printf("| %d | %zu | %.4f (%.4f-%.4f) | %+.1f %% | %.0f (%.0f) | %.2f |\n", counts[i],
-                s.ratios.size(), median,
-                s.ratios.empty() ? 0 : *std::min_element(s.ratios.begin(), s.ratios.end()),
-                s.ratios.empty() ? 0 : *std::max_element(s.ratios.begin(), s.ratios.end()),
-                single > 0 ? (median / single - 1) * 100 : 0.0, Median(s.toolMs),
-                s.toolMs.empty() ? 0 : *std::max_element(s.toolMs.begin(), s.toolMs.end()),
-                Median(s.walls));
-  }
+  std::vector<Samples> samples;
+  const bool allOk = Measure(kinds, runs, extra, &samples);
+  PrintRows(kinds, samples);
   return allOk ? 0 : 1;
 }
