@@ -188,6 +188,11 @@ function(tarvik_add_release target)
     add_executable(${target}-cli "${PROJECT_SOURCE_DIR}/src/cli/cli_main.cpp")
     target_link_libraries(${target}-cli PRIVATE ${target}_data tarvik_cli)
   endif()
+  if(NOT ARG_TEST)
+    # What the Windows packages need to know of a shipped release.
+    set_property(GLOBAL APPEND PROPERTY TARVIK_SHIPPED_RELEASES ${target})
+    set_property(GLOBAL PROPERTY TARVIK_RELEASE_IDENTITY_${target} "${_release_identity}")
+  endif()
   if(NOT TARVIK_WITH_GUI)
     return()  # without Qt: the data (for the engine's tests) and, on Windows, the tool
   endif()
