@@ -1,12 +1,11 @@
 // Serial devices through the Win32 communications functions: a COM port opened for
-// exclusive use ("\\.\COM<n>", no sharing) and for overlapped I/O, so that waiting for input
-// can end the moment the first byte arrives.
+// exclusive use ("\\.\COM<n>", no sharing).
 //
-// Waiting for input keeps one one-byte read outstanding: it completes, and signals its
-// event, when a byte arrives, and stays outstanding across waits that time out. The byte it
-// brings is held for the next read, which also takes what the driver's input queue holds
-// (its count from ClearCommError), so reads never wait. Writes are bounded by the port's
-// write time-outs.
+// Waiting for input is a one-byte read with a total read time-out of the wait's length (no
+// interval time-out): the driver ends it when the first byte arrives, or when the time is
+// up. The byte it brings is held for the next read. Every other read asks for no more than
+// the driver's input queue holds (its count from ClearCommError), so it returns at once.
+// Writes are bounded by the port's write time-outs.
 //
 // Ports are kept in a small table; the engine sees the table's index as its handle.
 #include "platform/serial_device.h"
@@ -18,22 +17,18 @@ namespace {
 
 struct Port {
   HANDLE handle = INVALID_HANDLE_VALUE;
-  HANDLE readEvent = nullptr;   // signalled when the outstanding read completes
-  HANDLE writeEvent = nullptr;
-  OVERLAPPED pending{};         // the outstanding one-byte read
-  bool armed = false;           // whether that read is outstanding
-  uint8_t early = 0;            // the byte it brought, until a read takes it
+  DWORD readTimeoutMs = MAXDWORD;  // the total read time-out the port has now; MAXDWORD: none set
+  uint8_t early = 0;               // the byte a wait has read, until a read takes it
   bool holding = false;
-  int failure = SerialOk;       // how it failed, until a read reports it
 };
 
 constexpr int MaxHandles = 16;
 Port ports[MaxHandles];
 bool used[MaxHandles];
 
-// A read of what the input queue holds completes at once; this bounds it should a driver
-// count bytes it cannot hand over.
-constexpr DWORD QueuedReadLimitMs = 50;
+// The engine waits in steps of this length: the port keeps it as its read time-out, so
+// that a wait of the usual length needs no call to change it.
+constexpr DWORD UsualWaitMs = 5;
 
 Port* PortOf(SerialHandle h) { return h >= 0 && h < MaxHandles && used[h] ? &ports[h] : nullptr; }
 
@@ -54,7 +49,7 @@ int ResultOf(DWORD error) {
     case ERROR_DEVICE_REMOVED:
     case ERROR_OPERATION_ABORTED:
     case ERROR_GEN_FAILURE:
-    case ERROR_BROKEN_PIPE:      // the line hung up (Wine, a pty whose other end closed)
+    case ERROR_BROKEN_PIPE:      // the line hung up (under Wine, a pty whose other end closed)
     case ERROR_NOT_READY:
       return SerialGone;
     case ERROR_SEM_TIMEOUT:
@@ -64,17 +59,10 @@ int ResultOf(DWORD error) {
   }
 }
 
-// The waits' time-outs are 5 ms steps: the system timer at 1 ms, not its default 15.6 ms.
+// The read time-outs are 5 ms steps: the system timer at 1 ms, not its default 15.6 ms.
 void RequestFineTimer() {
   static const bool fine = timeBeginPeriod(1) == TIMERR_NOERROR;
   (void)fine;
-}
-
-void Forget(Port& p) {
-  if (p.readEvent != nullptr) CloseHandle(p.readEvent);
-  if (p.writeEvent != nullptr) CloseHandle(p.writeEvent);
-  if (p.handle != INVALID_HANDLE_VALUE) CloseHandle(p.handle);
-  p = Port{};
 }
 
 int Win32Open(const char* path, SerialHandle* out) {
@@ -85,18 +73,12 @@ int Win32Open(const char* path, SerialHandle* out) {
   while (slot < MaxHandles && used[slot]) ++slot;
   if (slot == MaxHandles) return SerialFailed;
   RequestFineTimer();
-  Port p;
-  p.handle = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_OVERLAPPED, nullptr);
-  if (p.handle == INVALID_HANDLE_VALUE) return ResultOf(GetLastError());
-  p.readEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  p.writeEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  if (p.readEvent == nullptr || p.writeEvent == nullptr) {
-    Forget(p);
-    return SerialFailed;
-  }
-  FlushFileBuffers(p.handle);
-  ports[slot] = p;
+  const HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                               nullptr);
+  if (h == INVALID_HANDLE_VALUE) return ResultOf(GetLastError());
+  FlushFileBuffers(h);
+  ports[slot] = Port{};
+  ports[slot].handle = h;
   used[slot] = true;
   *out = slot;
   return SerialOk;
@@ -132,57 +114,28 @@ int Win32Configure(SerialHandle sh, const LineSettings& settings) {
   return SerialOk;
 }
 
-// A read completes when it has all the bytes it asks for: the waiting read asks for one,
-// every other read for what is queued, so none of them waits for the line. A write may take
-// 10 ms a byte and 1 s more.
-int Win32SetImmediateReads(SerialHandle sh) {
-  Port* p = PortOf(sh);
-  if (p == nullptr) return SerialFailed;
+// A read ends when it has all it asks for or after ms; a write may take 10 ms a byte and 1 s
+// more.
+int SetReadTimeout(Port& p, DWORD ms) {
+  if (p.readTimeoutMs == ms) return SerialOk;
   COMMTIMEOUTS timeouts{};
-  GetCommTimeouts(p->handle, &timeouts);
   timeouts.ReadIntervalTimeout = 0;
   timeouts.ReadTotalTimeoutMultiplier = 0;
-  timeouts.ReadTotalTimeoutConstant = 0;
+  timeouts.ReadTotalTimeoutConstant = ms;
   timeouts.WriteTotalTimeoutMultiplier = 10;
   timeouts.WriteTotalTimeoutConstant = 1000;
-  return SetCommTimeouts(p->handle, &timeouts) ? SerialOk : SerialFailed;
+  if (!SetCommTimeouts(p.handle, &timeouts)) return SerialFailed;
+  p.readTimeoutMs = ms;
+  return SerialOk;
+}
+
+// Reads never wait for the line: they ask only for what has arrived.
+int Win32SetImmediateReads(SerialHandle sh) {
+  Port* p = PortOf(sh);
+  return p == nullptr ? SerialFailed : SetReadTimeout(*p, UsualWaitMs);
 }
 
 int Win32RequestLowLatency(SerialHandle) { return SerialOk; }  // the driver's own business
-
-// Takes the outstanding read's outcome once it has completed; false while it is outstanding.
-bool Settle(Port& p, bool wait) {
-  if (!p.armed) return true;
-  DWORD n = 0;
-  if (!GetOverlappedResult(p.handle, &p.pending, &n, wait ? TRUE : FALSE)) {
-    const DWORD error = GetLastError();
-    if (error == ERROR_IO_INCOMPLETE) return false;
-    p.failure = ResultOf(error);
-  }
-  p.armed = false;
-  p.holding = p.holding || n == 1;
-  return true;
-}
-
-// Starts the one-byte read that waits for input, unless one is outstanding or a byte or a
-// failure is already there.
-void Arm(Port& p) {
-  if (p.armed || p.holding || p.failure != SerialOk) return;
-  p.pending = OVERLAPPED{};
-  p.pending.hEvent = p.readEvent;
-  ResetEvent(p.readEvent);
-  DWORD n = 0;
-  if (ReadFile(p.handle, &p.early, 1, &n, &p.pending)) {
-    p.holding = n == 1;
-    return;
-  }
-  const DWORD error = GetLastError();
-  if (error == ERROR_IO_PENDING) {
-    p.armed = true;
-  } else {
-    p.failure = ResultOf(error);
-  }
-}
 
 // The bytes waiting in the driver's input queue, or a failure.
 int Queued(Port& p) {
@@ -192,57 +145,34 @@ int Queued(Port& p) {
   return static_cast<int>(status.cbInQue > 0x7FFFFFFF ? 0x7FFFFFFF : status.cbInQue);
 }
 
-// Reads count queued bytes: the count read, or a failure.
-int ReadQueued(Port& p, uint8_t* buffer, int count) {
-  OVERLAPPED o{};
-  o.hEvent = p.readEvent;
-  ResetEvent(p.readEvent);
-  DWORD n = 0;
-  if (ReadFile(p.handle, buffer, static_cast<DWORD>(count), &n, &o)) return static_cast<int>(n);
-  DWORD error = GetLastError();
-  if (error != ERROR_IO_PENDING) return ResultOf(error);
-  if (WaitForSingleObject(p.readEvent, QueuedReadLimitMs) != WAIT_OBJECT_0) CancelIoEx(p.handle, &o);
-  if (GetOverlappedResult(p.handle, &o, &n, TRUE)) return static_cast<int>(n);
-  error = GetLastError();
-  return error == ERROR_OPERATION_ABORTED ? static_cast<int>(n) : ResultOf(error);
-}
-
+// The held byte, then what the input queue holds (a driver that counts more than it hands
+// over costs one read time-out at most). A failure after bytes comes with the next read.
 int Win32Read(SerialHandle sh, uint8_t* buffer, int capacity) {
   Port* p = PortOf(sh);
   if (p == nullptr || buffer == nullptr || capacity < 0) return SerialFailed;
   if (capacity == 0) return 0;
-  if (!Settle(*p, false)) return 0;  // the waiting read has nothing yet: nothing has arrived
   int count = 0;
   if (p->holding) {
     buffer[count++] = p->early;
     p->holding = false;
   }
-  if (p->failure != SerialOk) {
-    if (count > 0) return count;  // the failure comes with the next read
-    return p->failure;
-  }
   const int queued = Queued(*p);
   if (queued < 0) return count > 0 ? count : queued;
   const int wanted = queued < capacity - count ? queued : capacity - count;
   if (wanted == 0) return count;
-  const int n = ReadQueued(*p, buffer + count, wanted);
-  if (n < 0) return count > 0 ? count : n;
-  return count + n;
+  DWORD n = 0;
+  if (!ReadFile(p->handle, buffer + count, static_cast<DWORD>(wanted), &n, nullptr))
+    return count > 0 ? count : ResultOf(GetLastError());
+  return count + static_cast<int>(n);
 }
 
 // The port's write time-outs bound the write; timeoutMs is the same bound.
 int Win32Write(SerialHandle sh, const uint8_t* bytes, int count, int) {
   Port* p = PortOf(sh);
   if (p == nullptr || count < 0 || (bytes == nullptr && count > 0)) return SerialFailed;
-  OVERLAPPED o{};
-  o.hEvent = p->writeEvent;
-  ResetEvent(p->writeEvent);
   DWORD written = 0;
-  if (!WriteFile(p->handle, bytes, static_cast<DWORD>(count), &written, &o)) {
-    const DWORD error = GetLastError();
-    if (error != ERROR_IO_PENDING) return ResultOf(error);
-    if (!GetOverlappedResult(p->handle, &o, &written, TRUE)) return ResultOf(GetLastError());
-  }
+  if (!WriteFile(p->handle, bytes, static_cast<DWORD>(count), &written, nullptr))
+    return ResultOf(GetLastError());
   return written == static_cast<DWORD>(count) ? SerialOk : SerialTimedOut;
 }
 
@@ -259,35 +189,28 @@ int Win32SetLine(SerialHandle sh, ModemLine line, bool on) {
   return EscapeCommFunction(p->handle, function) ? SerialOk : ResultOf(GetLastError());
 }
 
-// Until a byte has arrived: at once when one is held or queued, else when the waiting read
-// completes or the time is up.
+// Until a byte has arrived: at once when one is held or queued, else the one-byte read that
+// ends at the first byte or when the time is up.
 int Win32WaitReadable(SerialHandle sh, int timeoutMs) {
   Port* p = PortOf(sh);
   if (p == nullptr) return SerialFailed;
-  if (!Settle(*p, false)) {
-    // Outstanding from an earlier wait: whatever arrives completes it.
-  } else if (!p->holding && p->failure == SerialOk) {
-    const int queued = Queued(*p);
-    if (queued != 0) return queued > 0 ? 1 : queued;
-    Arm(*p);
-  }
-  if (p->armed &&
-      WaitForSingleObject(p->readEvent, static_cast<DWORD>(timeoutMs > 0 ? timeoutMs : 0)) ==
-          WAIT_OBJECT_0)
-    Settle(*p, true);
   if (p->holding) return 1;
-  return p->failure != SerialOk ? p->failure : 0;
+  const int queued = Queued(*p);
+  if (queued != 0) return queued > 0 ? 1 : queued;
+  if (timeoutMs <= 0) return 0;
+  const int set = SetReadTimeout(*p, static_cast<DWORD>(timeoutMs));
+  if (set != SerialOk) return set;
+  DWORD n = 0;
+  if (!ReadFile(p->handle, &p->early, 1, &n, nullptr)) return ResultOf(GetLastError());
+  p->holding = n == 1;
+  return p->holding ? 1 : 0;
 }
 
 void Win32Close(SerialHandle sh) {
   Port* p = PortOf(sh);
   if (p == nullptr) return;
-  if (p->armed) {
-    CancelIoEx(p->handle, &p->pending);
-    DWORD n = 0;
-    GetOverlappedResult(p->handle, &p->pending, &n, TRUE);
-  }
-  Forget(*p);
+  CloseHandle(p->handle);
+  *p = Port{};
   used[sh] = false;
 }
 
