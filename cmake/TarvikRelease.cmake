@@ -190,6 +190,11 @@ function(tarvik_add_release target)
     add_executable(${target}-cli "${PROJECT_SOURCE_DIR}/src/cli/cli_main.cpp")
     target_link_libraries(${target}-cli PRIVATE ${target}_data tarvik_cli)
   endif()
+  if(NOT ARG_TEST)
+    # What the Windows packages need to know of a shipped release.
+    set_property(GLOBAL APPEND PROPERTY TARVIK_SHIPPED_RELEASES ${target})
+    set_property(GLOBAL PROPERTY TARVIK_RELEASE_IDENTITY_${target} "${_release_identity}")
+  endif()
   # On Windows the window is the Win32 one (cmake/TarvikWindowsProgram.cmake).
   if(WIN32)
     tarvik_add_windows_window(${target} ${target}_data "${_release_identity}")

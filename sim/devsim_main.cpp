@@ -155,9 +155,10 @@ bool Serve(Peer& device, const devsim::PtyPort& pty, const sigset_t& waitMask) {
 }
 
 // Before a hang-up closes the pty, give the host a moment to take the last answer: a
-// hang-up flushes what the slave has not read yet.
+// hang-up flushes what the slave has not read yet. A host under Wine on a busy machine has
+// been seen to stall for half a second, hence the generous limit.
 void LetHostTakeAnswer(const devsim::PtyPort& pty) {
-  const int64_t deadline = MonotonicUs() + 500000;
+  const int64_t deadline = MonotonicUs() + 2000000;
   SleepUs(2000);
   int queued = 0;
   while (ioctl(pty.slave, TIOCINQ, &queued) == 0 && queued > 0 && MonotonicUs() < deadline) {

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -17,22 +16,14 @@
 #include "support/child_process.h"
 #include "support/devsim_process.h"
 #include "support/expected_run.h"
+#include "wine/wine_support.h"
 
 namespace {
-
-std::string Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
 
 class WindowsCli : public testing::Test {
  protected:
   void SetUp() override {
-    tool = Env("TARVIK_WINDOWS_CLI");
-    wine = Env("TARVIK_WINE");
-    prefix = Env("WINEPREFIX");
-    if (tool.empty() || wine.empty() || prefix.empty())
-      GTEST_SKIP() << "no Windows build to try (tools/test-windows runs these)";
+    if (!wine.complete()) GTEST_SKIP() << "no Windows build to try (tools/test-windows runs these)";
     mkdir(dir.file("ports").c_str(), 0700);
   }
   void TearDown() override {
@@ -47,17 +38,14 @@ class WindowsCli : public testing::Test {
     EXPECT_TRUE(sim->start({dir.file("ports"), "COM" + std::to_string(port), out, std::move(args), {}},
                            &error))
         << error;
-    const std::string link = prefix + "/dosdevices/com" + std::to_string(port);
-    unlink(link.c_str());
-    EXPECT_EQ(symlink(sim->ptsPath().c_str(), link.c_str()), 0);
+    const std::string link = LinkComPort(wine.prefix, port, sim->ptsPath());
+    EXPECT_NE(link, "");
     links.push_back(link);
     sims.push_back(std::move(sim));
     return *sims.back();
   }
   bool start(ChildProcess& p, const std::vector<std::string>& args) {
-    std::vector<std::string> all = {tool};
-    all.insert(all.end(), args.begin(), args.end());
-    return p.start(wine, all, {"WINEDEBUG=-all", "WINEPREFIX=" + prefix});
+    return wine.start(p, wine.tool, args);
   }
   int run(const std::vector<std::string>& args, std::vector<std::string>* lines = nullptr) {
     ChildProcess p;
@@ -69,7 +57,7 @@ class WindowsCli : public testing::Test {
     return p.exitCode();
   }
 
-  std::string tool, wine, prefix;
+  const WineSetup wine = WineFromEnvironment();
   ScratchDir dir;
   std::vector<std::string> links;
   std::vector<std::unique_ptr<DevsimProcess>> sims;
@@ -112,9 +100,8 @@ TEST_F(WindowsCli, CtrlCStopsTheSearch) {
 // number counts from COM1 = 0.
 TEST_F(WindowsCli, TakesTheRememberedPortFromTheRegistry) {
   ChildProcess reg;
-  ASSERT_TRUE(reg.start(
-      wine, {"reg", "add", "HKLM\\Software\\Ostrana\\Upgrade", "/v", "com", "/d", "7", "/f"},
-      {"WINEDEBUG=-all", "WINEPREFIX=" + prefix}));
+  ASSERT_TRUE(wine.start(
+      reg, "reg", {"add", "HKLM\\Software\\Ostrana\\Upgrade", "/v", "com", "/d", "7", "/f"}));
   std::string line;
   while (reg.readLine(&line, 60'000)) {
   }
@@ -139,18 +126,16 @@ TEST_F(WindowsCli, RefusesAPortThatIsNotThere) {
 // pty behind a COM link, so here COM10 stands on a plain file that another Windows program
 // holds without sharing: the tool's open then fails as it would on a held port.
 TEST_F(WindowsCli, RefusesAPortAnotherProgramHolds) {
-  const std::string holderTool = Env("TARVIK_WINDOWS_HOLDER");
+  const std::string holderTool = EnvironmentValue("TARVIK_WINDOWS_HOLDER");
   if (holderTool.empty()) GTEST_SKIP() << "no hold_port.exe named";
   const std::string file = dir.file("com10");
   std::fclose(std::fopen(file.c_str(), "w"));
-  const std::string link = prefix + "/dosdevices/com10";
-  unlink(link.c_str());
-  ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+  const std::string link = LinkComPort(wine.prefix, 10, file);
+  ASSERT_NE(link, "");
   links.push_back(link);
 
   ChildProcess holder;
-  ASSERT_TRUE(
-      holder.start(wine, {holderTool, "COM10"}, {"WINEDEBUG=-all", "WINEPREFIX=" + prefix}));
+  ASSERT_TRUE(wine.start(holder, holderTool, {"COM10"}));
   std::string line;
   ASSERT_TRUE(holder.readLine(&line, 60'000));
   ASSERT_EQ(line.rfind("holding", 0), 0u) << line;  // with the console's \r
