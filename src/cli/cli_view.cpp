@@ -282,18 +282,7 @@ void DeviceFound() {
   Human(line);
 }
 
-int CodeOf(RunEnd end) {
-  switch (end) {
-    case RunEnd::Programmed:
-    case RunEnd::AlreadyWritten:
-    case RunEnd::Checked: return ExitProgrammed;
-    case RunEnd::Refused: return ExitRefused;
-    case RunEnd::Failed: return ExitFailed;
-    case RunEnd::Aborted: return ExitInterrupted;
-    case RunEnd::None: break;
-  }
-  return ExitFailed;
-}
+int CodeOf(RunEnd end) { return OutcomeOfRun(end); }
 
 void Result(int code) {
   DeviceResult r;

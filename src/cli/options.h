@@ -5,17 +5,18 @@
 #include <vector>
 
 #include "records/board_record.h"
+#include "records/outcome.h"
 
 // Exit codes, by outcome.
 enum CliExit : int {
-  ExitProgrammed = 0,
+  ExitProgrammed = OutcomeProgrammed,
   ExitUsage = 2,
-  ExitPortUnusable = 3,  // absent, held by another program, settings refused
-  ExitNoDevice = 4,
-  ExitRefused = 5,       // refused before anything was written: the device is untouched
-  ExitFailed = 6,        // failed while writing: the device may hold part of the image
-  ExitRecordLost = 7,    // every device ended well, but a line of the record was not written
-  ExitInterrupted = 130,
+  ExitPortUnusable = OutcomePortUnusable,  // absent, held by another program, settings refused
+  ExitNoDevice = OutcomeNoDevice,
+  ExitRefused = OutcomeRefused,  // refused before anything was written: the device is untouched
+  ExitFailed = OutcomeFailed,    // failed while writing: the device may hold part of the image
+  ExitRecordLost = 7,  // every device ended well, but a line of the record was not written
+  ExitInterrupted = OutcomeInterrupted,
 };
 
 // --wait without SECONDS: no bound.

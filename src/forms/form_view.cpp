@@ -6,6 +6,7 @@
 #include "catalogue/version_listing.h"
 #include "forms/forms.h"
 #include "forms/loader_form.h"
+#include "forms/recording.h"
 #include "forms/updater_form.h"
 #include "forms/upgrade_form.h"
 #include "platform/waiting.h"
@@ -74,6 +75,7 @@ void WriteUpdaterLine(const char* text, uint32_t background, uint32_t textColour
 }
 
 void ViewShowResult(const char* text, uint32_t colour) {
+  NoteMessage(text);
   if (LoaderRuns()) {
     // "Abort" is disabled: "Update FW" takes the focus it held, ready for the next start.
     EnableLoaderButton(TForm6::Button1, TForm6::Button2);
@@ -92,6 +94,7 @@ void ViewShowResult(const char* text, uint32_t colour) {
 }
 
 void ViewShowProgress(const char* text, uint32_t colour) {
+  NoteMessage(text);
   if (LoaderRuns()) {
     const uint32_t c = colour == ColourButtonFace ? ColourBlack : colour;
     kit::SetTextColour(TForm6::Label1, c);
@@ -138,6 +141,7 @@ void ViewSetIdle() {
 
 void ViewSetStatusText(StatusBarHandle statusBar, StatusPanelEntry entry, const char* text) {
   if (statusBar == StatusBarHandle::None) return;
+  if (entry == MessagePanel) NoteMessage(text);
   kit::SetPanelText(ControlOf(statusBar), StatusPanels[entry], Utf8OfLatin1(text));
 }
 
@@ -232,7 +236,7 @@ const EngineView formView = {
     .setBarState = ViewSetBarState,
     .setUpdaterStatusText = ViewSetUpdaterStatusText,
     .hideUpdaterResult = ViewHideUpdaterResult,
-    .showStep = nullptr,  // the windows show the texts and the bar only
+    .showStep = NoteEngineStep,  // for the record: the windows show the texts and the bar
 };
 
 }  // namespace

@@ -2,8 +2,11 @@
 
 #include "engine/engine.h"
 #include "forms/form_view.h"
+#include "forms/forms.h"
+#include "forms/recording.h"
 #include "forms/session.h"
 #include "protocol/decoder.h"
+#include "protocol/search.h"
 #include "serial/remembered_port.h"
 
 TMainForm::TMainForm(FormId form, uint8_t settingsRoot)
@@ -26,8 +29,16 @@ void TMainForm::Update(ControlId bar, ControlId statusBar, const ControlId* imag
   const EngineSession session;
   if (!session) return;  // a stop or a result showed the start button while the engine runs
   PrepareUpdate();
-  UpdateDevices(BarHandleOf(bar), StatusBarHandleOf(statusBar),
-                imageBar != nullptr ? BarHandleOf(*imageBar) : BarHandle::None);
+  const int16_t found = UpdateDevices(BarHandleOf(bar), StatusBarHandleOf(statusBar),
+                                      imageBar != nullptr ? BarHandleOf(*imageBar) : BarHandle::None);
+  if (found != SearchFound) NoteSearchEnded(found);
+  // A record that lost a line says so once the start has ended, never in the middle of it.
+  if (!RecordFailure().empty()) {
+    const std::string failure = RecordFailure();
+    ResetRecordFailure();
+    kit::ShowMessageBox("The record did not take this device's line: " + failure,
+                        Utf8OfLatin1(ApplicationTitle().c_str()), BoxIconError);
+  }
 }
 
 bool TMainForm::CloseQuery() {

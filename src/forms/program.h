@@ -4,10 +4,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-// Runs the program; 0 on every path. A second start while one runs shows "Already in
+// Runs the program with its arguments (program name first: the record's and the trace's
+// options, the listener's switch); 0, or 2 when the record or the trace the arguments ask
+// for cannot be made (said in a box). A second start while one runs shows "Already in
 // progress" and ends.
-int RunProgram();
+int RunProgram(const std::vector<std::string>& arguments);
 
 // Ends the start-up with a message (a window's creation failed): shown, once the forms
 // exist, in place of the main window. The first message counts.

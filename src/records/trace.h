@@ -1,6 +1,6 @@
 // The transcript of the line (--trace FILE), for support: every byte sent and received,
 // with monotonic time stamps, as JSON Lines. The first line says what it is:
-//   {"trace":1,"identity":"KAP DL 01.24.04.00","port":"COM1"}
+//   {"identity":"KAP DL 01.24.04.00","port":"COM1","trace":1}
 // then one line per write or read that moved bytes, microseconds since the trace began:
 //   {"us":1532,"dir":"out","hex":"c5"}
 //   {"us":2410,"dir":"in","hex":"5605fd02004b"}

@@ -62,12 +62,17 @@ void CopyCut(const std::string& text, char* out, size_t size) {
 
 void InstallPortEnumeration(PortEnumeration enumerate) { installedEnumeration = enumerate; }
 
+bool EnumeratePorts(std::vector<PortCandidate>* out) {
+  out->clear();
+  const PortEnumeration enumerate =
+      installedEnumeration != nullptr ? installedEnumeration : SystemPortEnumeration;
+  return enumerate(out);
+}
+
 PortList OpenPortList() {
   PortListSet* set = new (std::nothrow) PortListSet;
   if (set == nullptr) return InvalidPortList;
-  const PortEnumeration enumerate =
-      installedEnumeration != nullptr ? installedEnumeration : SystemPortEnumeration;
-  if (!enumerate(&set->ports)) {
+  if (!EnumeratePorts(&set->ports)) {
     delete set;
     return InvalidPortList;
   }

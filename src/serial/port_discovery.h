@@ -58,6 +58,9 @@ using PortEnumeration = bool (*)(std::vector<PortCandidate>* out);
 bool SystemPortEnumeration(std::vector<PortCandidate>* out);
 // nullptr restores SystemPortEnumeration.
 void InstallPortEnumeration(PortEnumeration enumerate);
+// The devices the installed enumeration finds now, with all it knows of them; false (and
+// none) when it could not list them.
+bool EnumeratePorts(std::vector<PortCandidate>* out);
 
 // No listing under way and the system's enumeration, as at program start.
 void ResetPortDiscovery();

@@ -1,5 +1,7 @@
 // Entry point of a release's window on Linux: the forms over the Qt kit.
 #include <QApplication>
+#include <string>
+#include <vector>
 
 #include "forms/program.h"
 #include "ui_qt/qt_kit.h"
@@ -7,5 +9,6 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   InstallQtKit();
-  return RunProgram();
+  // The arguments the application object has left in argv: its own options are its.
+  return RunProgram(std::vector<std::string>(argv, argv + argc));
 }

@@ -2,9 +2,10 @@
 #include <windows.h>
 
 #include "forms/program.h"
+#include "platform/process_arguments.h"
 #include "ui_win32/win32_kit.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   InstallWin32Kit();
-  return RunProgram();
+  return RunProgram(ProcessArguments());
 }

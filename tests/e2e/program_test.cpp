@@ -131,6 +131,45 @@ TEST_F(Program_, StartFromTheKeyboardProgramsTheDevice) {
   EXPECT_EQ(CompareWithDump(ExpectRun(BuiltInImage(0x48, 9)), ReadIntelHex(sim.dumpPath())), "");
 }
 
+TEST_F(Program_, RecordsAndTracesItsRunsWhenAskedOnItsCommandLine) {
+  DevsimProcess sim;
+  ASSERT_TRUE(startDevice(sim, {"--chip", "0x48", "--version", "5"}));
+  ChildProcess program;
+  ASSERT_TRUE(startProgram(program, {"--record", dir.file("bench.csv"), "--tag", "bench=B2",
+                                     "--trace", dir.file("trace.jsonl")}));
+  const Window window = display.waitForWindow(UpgradeCaption, 20'000);
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(display.pressKeys(window, "Return"));
+  // The record's line is on disk once the run has ended.
+  std::string record;
+  for (int i = 0; i < 1200 && CountLines(record, "Program OK") == 0; ++i) {
+    usleep(50'000);
+    record = ReadTextFile(dir.file("bench.csv"));
+  }
+  display.closeWindow(window);
+  ASSERT_TRUE(program.wait(10'000));
+  EXPECT_EQ(program.exitCode(), 0);
+  ASSERT_EQ(sim.stop(), 0);
+  EXPECT_EQ(CountLines(record, "\r"), 0u);  // lines end with a line feed only
+  EXPECT_EQ(CountLines(record, ",COM1,"), 1u) << record;
+  EXPECT_EQ(CountLines(record, ",1178,0,Program OK,0,B2"), 1u) << record;
+  const std::string trace = ReadTextFile(dir.file("trace.jsonl"));
+  const std::string header = trace.substr(0, trace.find('\n'));
+  for (const char* field : {"\"trace\":1", "\"identity\":\"KAP DL 01.24.04.00\"", "\"port\":\"COM1\""})
+    EXPECT_NE(header.find(field), std::string::npos) << header;
+  EXPECT_GT(CountLines(trace, "\"dir\":\"in\""), 1178u);
+}
+
+TEST_F(Program_, ARecordItCannotMakeEndsTheStartWithItsReason) {
+  ChildProcess program;
+  ASSERT_TRUE(startProgram(program, {"--record", dir.file("no-such-folder/bench.csv")}));
+  const Window box = display.waitForWindow("KAP DL 01.24.04.00", 20'000);
+  ASSERT_NE(box, 0u) << "no box";
+  ASSERT_TRUE(display.pressKeys(box, "Return"));
+  ASSERT_TRUE(program.wait(10'000));
+  EXPECT_EQ(program.exitCode(), 2);
+}
+
 // The names in a folder, without "." and "..".
 std::vector<std::string> FolderEntries(const std::string& path) {
   std::vector<std::string> names;

@@ -37,7 +37,7 @@ TEST_F(ProgramTest, RunsTheWindowTheIdentityChoosesUntilItClosesAlsoWithItsDialo
       [&] { EXPECT_TRUE(kit.close(FormId::Form5)); },
       [&] { ADD_FAILURE() << "the loop went on after the main window closed"; },
   };
-  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(RunProgram({"tarvik"}), 0);
   EXPECT_TRUE(ran);
   EXPECT_EQ(kit.loopForm, FormId::Form5);
   EXPECT_TRUE(kit.boxes.empty());
@@ -53,7 +53,7 @@ TEST_F(ProgramTest, RunsTheWindowTheIdentityChoosesUntilItClosesAlsoWithItsDialo
 TEST_F(ProgramTest, ASecondStartShowsOnlyTheAlreadyInProgressBox) {
   const OtherInstance other = otherInstance();
   ASSERT_TRUE(other.holds());
-  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(RunProgram({"tarvik"}), 0);
   ASSERT_EQ(kit.boxes.size(), 1u);
   EXPECT_EQ(kit.boxes[0].text, "Already in progress");
   // The Updater's title, whatever window the build runs, on a box with one OK button.

@@ -117,7 +117,7 @@ TEST_F(Win32WindowTest, TheProgramShowsItsMainWindowUntilItCloses) {
     checked = true;
     PostMessageW(main, WM_CLOSE, 0, 0);
   });
-  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(RunProgram({"tarvik"}), 0);
   EXPECT_TRUE(checked);
   EXPECT_FALSE(FormExists(variant.form));
   EXPECT_EQ(Remembered(variant.settingsRoot), "0");
@@ -127,7 +127,7 @@ TEST_F(Win32WindowTest, TheProgramShowsItsMainWindowUntilItCloses) {
 TEST_F(Win32WindowTest, ASecondStartShowsOnlyTheAlreadyInProgressBox) {
   const HANDLE first = CreateMutexA(nullptr, TRUE, "TARVIK.MUTEX");  // another instance
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(RunProgram({"tarvik"}), 0);
   CloseHandle(first);
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0].text, "Already in progress");

@@ -210,7 +210,7 @@ TEST_F(ListenerTest, ATakenPortFailsTheStartWithTheSystemsErrorText) {
   ASSERT_NE(expected, 0);
 
   UseArguments({"tarvik", "\\P"});
-  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(RunProgram({"tarvik"}), 0);
   // The error is shown in place of the main window, and the program ends.
   ASSERT_EQ(kit.boxes.size(), 1u);
   EXPECT_EQ(kit.boxes[0].text, std::strerror(expected));
