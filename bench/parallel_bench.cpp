@@ -25,6 +25,7 @@
 
 #include "support/child_process.h"
 #include "support/devsim_process.h"
+#include "support/scratch_dir.h"
 
 namespace {
 

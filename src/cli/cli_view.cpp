@@ -7,7 +7,6 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/version_listing.h"
 #include "cli/options.h"
-#include "view/view.h"
 #include "platform/terminal.h"
 #include "platform/waiting.h"
 #include "protocol/chip.h"
@@ -18,6 +17,7 @@
 #include "records/image_checksum.h"
 #include "serial/channel.h"
 #include "serial/port_names.h"
+#include "view/view.h"
 
 namespace {
 

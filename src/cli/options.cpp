@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "catalogue/build_data.h"
-#include "serial/port_identity.h"
 #include "catalogue/identity.h"
+#include "serial/port_identity.h"
 
 namespace {
 

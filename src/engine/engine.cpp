@@ -1,7 +1,7 @@
 #include "engine/engine.h"
 
 #include "catalogue/catalogue.h"
-#include "view/colours.h"
+#include "catalogue/identity.h"
 #include "protocol/chip.h"
 #include "protocol/decoder.h"
 #include "protocol/frames.h"
@@ -9,7 +9,7 @@
 #include "protocol/run.h"
 #include "protocol/search.h"
 #include "serial/channel.h"
-#include "catalogue/identity.h"
+#include "view/colours.h"
 
 void SetUpEngine(MainWindow window) {
   RunningWindow = window;

@@ -5,9 +5,9 @@
 
 #include "catalogue/build_data.h"
 #include "catalogue/catalogue.h"
-#include "view/colours.h"
 #include "protocol/decoder.h"
 #include "protocol/frames.h"
+#include "view/colours.h"
 
 namespace {
 // The reset vector until a chip's geometry is settled.

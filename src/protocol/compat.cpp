@@ -5,10 +5,10 @@
 #include "catalogue/build_data.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/version_listing.h"
-#include "view/colours.h"
 #include "protocol/chip.h"
 #include "protocol/decoder.h"
 #include "protocol/frames.h"
+#include "view/colours.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "view/colours.h"
-#include "view/view.h"
 #include "protocol/decoder.h"
 #include "protocol/reply_wait.h"
 #include "serial/channel.h"
+#include "view/colours.h"
+#include "view/view.h"
 
 uint8_t FrameBuffer[FrameBufferSize];
 int32_t FramesSent;

@@ -6,7 +6,6 @@
 
 #include "catalogue/build_data.h"
 #include "catalogue/catalogue.h"
-#include "view/colours.h"
 #include "platform/waiting.h"
 #include "protocol/chip.h"
 #include "protocol/compat.h"
@@ -15,6 +14,7 @@
 #include "protocol/reply_wait.h"
 #include "protocol/search.h"
 #include "serial/channel.h"
+#include "view/colours.h"
 
 bool MultiImageMode;
 bool StopBeforeWriting;

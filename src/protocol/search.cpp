@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "view/colours.h"
 #include "protocol/decoder.h"
 #include "protocol/frames.h"
 #include "protocol/reply_wait.h"
 #include "serial/channel.h"
+#include "view/colours.h"
 
 bool NVariant;
 int32_t SkipStart;

@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "catalogue/identity.h"
 #include "catalogue/version_listing.h"
 #include "platform/shared_file.h"
 #include "protocol/chip.h"
 #include "protocol/decoder.h"
 #include "protocol/run.h"
 #include "records/image_checksum.h"
-#include "catalogue/identity.h"
 
 namespace {
 

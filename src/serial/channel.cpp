@@ -5,10 +5,10 @@
 #include <cstring>
 #include <new>
 
-#include "view/colours.h"
-#include "view/view.h"
 #include "platform/waiting.h"
 #include "serial/port_names.h"
+#include "view/colours.h"
+#include "view/view.h"
 
 PortRecord PortTable[MaxPortIndex + 1];
 int16_t CurrentPort;

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "view/view.h"
 #include "platform/serial_device.h"
+#include "view/view.h"
 
 struct PortRecord {
   int32_t index;             // the port index the record belongs to (0 = COM1)

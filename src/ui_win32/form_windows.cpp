@@ -228,13 +228,13 @@ DWORD LabelAlignment(Align align) {
   }
 }
 
-struct WindowKind {
+struct WindowClass {
   const wchar_t* className;
   DWORD style;
   DWORD exStyle;
 };
 
-WindowKind KindOf(const ControlDesign& design) {
+WindowClass ClassOf(const ControlDesign& design) {
   switch (design.kind) {
     case ControlKind::Button: return {L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0};
     case ControlKind::Label: {
@@ -274,7 +274,7 @@ void MakeControl(KitForm& form, KitControl& control) {
   if (design.kind == ControlKind::MenuItem) return;
   HWND parent = WindowOf(form, design.parent);
   if (parent == nullptr) return;
-  const WindowKind kind = KindOf(design);
+  const WindowClass kind = ClassOf(design);
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS | kind.style;
   if (design.visible) style |= WS_VISIBLE;
   if (!design.enabled) style |= WS_DISABLED;

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "e2e/tool_fixture.h"
 #include "platform/serial_device.h"
 #include "support/built_in_image.h"
 #include "support/child_process.h"
 #include "support/devsim_process.h"
 #include "support/expected_run.h"
-#include "e2e/tool_fixture.h"
 
 namespace {
 

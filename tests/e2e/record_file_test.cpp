@@ -10,6 +10,7 @@
 
 #include "support/child_process.h"
 #include "support/csv_fields.h"
+#include "support/scratch_dir.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "forms/session.h"
 #include "serial/channel.h"
 #include "settings/settings.h"
 #include "support/ui_devsim.h"
-#include "forms/session.h"
 #include "ui_qt/status_bar.h"
 
 namespace {

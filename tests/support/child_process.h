@@ -9,8 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "support/scratch_dir.h"  // tests that start programs take their folder from here
-
 class ChildProcess {
  public:
   ChildProcess() = default;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "view/view.h"
 #include "support/recording_view.h"
 #include "support/sim_link.h"
+#include "view/view.h"
 
 
 class EngineTest : public testing::Test {

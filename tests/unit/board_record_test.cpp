@@ -14,6 +14,7 @@
 #include "support/child_process.h"
 #include "support/csv_fields.h"
 #include "support/engine_fixture.h"
+#include "support/scratch_dir.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "protocol/decoder.h"
 #include "engine/engine.h"
+#include "protocol/decoder.h"
 
 namespace {
 

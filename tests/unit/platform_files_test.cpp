@@ -7,6 +7,7 @@
 
 #include "platform/stable_path.h"
 #include "support/child_process.h"
+#include "support/scratch_dir.h"
 
 namespace {
 

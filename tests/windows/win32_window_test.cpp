@@ -29,7 +29,7 @@
 namespace {
 
 // What differs from window to window.
-struct Variant {
+struct MainWindowUnderTest {
   MainWindow kind;
   FormId form;
   const char* caption;
@@ -43,7 +43,7 @@ struct Variant {
   const char* success;
 };
 
-const Variant Variants[] = {
+const MainWindowUnderTest Windows[] = {
     {MainWindow::Upgrade, FormId::Form5, "Upgrade 1.1 -   KAP DL 01.24.04.00   - Sep 23 2014",
      "KAP DL 01.24.04.00", UpgradeSettings, TForm5::Button1, TForm5::Button2,
      TForm5::ProgressBar1, TForm5::StatusBar1, true, "Program OK"},
@@ -57,19 +57,19 @@ const Variant Variants[] = {
 };
 
 // This release's window.
-const Variant& ThisVariant() {
+const MainWindowUnderTest& ThisWindow() {
   const MainWindow kind = ChooseMainWindow(ProductIdentity());
-  return *std::find_if(std::begin(Variants), std::end(Variants),
-                       [kind](const Variant& v) { return v.kind == kind; });
+  return *std::find_if(std::begin(Windows), std::end(Windows),
+                       [kind](const MainWindowUnderTest& v) { return v.kind == kind; });
 }
 
-std::string Message(const Variant& v) {
+std::string Message(const MainWindowUnderTest& v) {
   return v.messageInPanel ? PanelText(v.message, MessagePanel) : TextOf(v.message);
 }
 
 // The start button offered again: shown and enabled, and holding the keyboard focus, so
 // the next run is one key away.
-void ExpectStartOffered(const Variant& v) {
+void ExpectStartOffered(const MainWindowUnderTest& v) {
   EXPECT_TRUE(Shown(v.start));
   EXPECT_TRUE(Enabled(v.start));
   EXPECT_EQ(GetFocus(), W(v.start));
@@ -90,14 +90,14 @@ class Win32WindowTest : public Win32Test {
   }
   void press(ControlId button) { SendMessageW(W(button), BM_CLICK, 0, 0); }
 
-  const Variant& variant = ThisVariant();
+  const MainWindowUnderTest& variant = ThisWindow();
 };
 
 // The program's own start: the forms in their order, the main window shown with its caption
 // and the application window with the identity as the task-bar title, every other form
 // hidden; the loop ends when the main window closes, and the port is remembered.
 TEST_F(Win32WindowTest, TheProgramShowsItsMainWindowUntilItCloses) {
-  static const Variant* v = nullptr;
+  static const MainWindowUnderTest* v = nullptr;
   static bool checked = false;
   v = &variant;
   checked = false;

@@ -13,6 +13,7 @@
 
 #include "support/child_process.h"
 #include "support/devsim_process.h"
+#include "support/scratch_dir.h"
 #include "wine/wine_support.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "support/child_process.h"
 #include "support/devsim_process.h"
 #include "support/expected_run.h"
+#include "support/scratch_dir.h"
 #include "wine/wine_support.h"
 
 namespace {

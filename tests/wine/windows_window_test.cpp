@@ -21,6 +21,7 @@
 #include "support/child_process.h"
 #include "support/devsim_process.h"
 #include "support/expected_run.h"
+#include "support/scratch_dir.h"
 #include "support/x11_display.h"
 
 namespace {

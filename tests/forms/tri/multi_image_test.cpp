@@ -3,9 +3,9 @@
 // three devices one after another, in virtual time.
 #include <algorithm>
 
+#include "forms/main_windows.h"
 #include "forms/session.h"
 #include "protocol/decoder.h"
-#include "forms/main_windows.h"
 #include "protocol/run.h"
 #include "support/built_in_image.h"
 #include "support/forms_fixture.h"

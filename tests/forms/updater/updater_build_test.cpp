@@ -5,8 +5,8 @@
 #include "catalogue/identity.h"
 #include "catalogue/version_listing.h"
 #include "forms/forms.h"
-#include "forms/version_dialog.h"
 #include "forms/main_windows.h"
+#include "forms/version_dialog.h"
 #include "support/forms_fixture.h"
 #include "view/colours.h"
 
