@@ -23,20 +23,13 @@
 // time from the end of the wait that brought an answer to the write of the next frame,
 // taken by wrapping the device backend's read and write.
 #include <QApplication>
-#include <QDir>
 #include <QProgressBar>
 #include <QSettings>
-#include <QTemporaryDir>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,7 +53,9 @@
 #include "ui_qt/qt_kit.h"
 #include "ui_qt/status_bar.h"
 
-extern char** environ;
+#include "support/devsim_process.h"
+#include "support/scoped_env.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -173,62 +168,27 @@ const Image Images[] = {{7, "0xFD", true}, {9, "0x48", false}};
 
 // ---- The simulated device ----
 
-struct Simulator {
-  pid_t pid = -1;
-};
-
+// A fresh simulator for one update, on COM1 in the ports folder, with its time model; its
+// report (and with the gaps its transcript) goes where given.
 bool StartSimulator(const std::string& devsim, const std::vector<std::string>& extra,
                     const Image& image, const std::string& portsDir, const std::string& report,
-                    const std::string& transcript, Simulator* sim) {
-  std::vector<std::string> args = {devsim, "--chip", image.chip, "--version", "5", "--line-rate",
-                                   "--port", "COM1", "--ports-dir", portsDir, "--report", report};
-  if (!transcript.empty()) args.insert(args.end(), {"--transcript", transcript});
-  args.insert(args.end(), extra.begin(), extra.end());
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) return false;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  const int spawned = posix_spawn(&sim->pid, devsim.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  if (spawned != 0) {
-    close(out[0]);
-    std::fprintf(stderr, "cannot start %s: %s\n", devsim.c_str(), std::strerror(spawned));
-    return false;
-  }
-  // Ready once it names its pty: "tarvik-devsim: COM1 -> /dev/pts/N".
-  std::string line;
-  const int64_t deadline = NowUs() + 5000000;
-  char c = 0;
-  while (c != '\n' && NowUs() < deadline) {
-    pollfd p{out[0], POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) continue;
-    if (read(out[0], &c, 1) != 1) break;
-    line += c;
-  }
-  close(out[0]);
-  if (line.rfind("tarvik-devsim: COM1 -> /dev/pts/", 0) == 0) return true;
-  std::fprintf(stderr, "tarvik-devsim did not come up (%s)\n", line.c_str());
-  kill(sim->pid, SIGTERM);
-  waitpid(sim->pid, nullptr, 0);
+                    const std::string& transcript, DevsimProcess* sim) {
+  DevsimOptions options;
+  options.program = devsim;
+  options.portsDir = portsDir;
+  options.args = {"--chip", image.chip, "--version", "5", "--line-rate", "--report", report};
+  if (!transcript.empty()) options.args.insert(options.args.end(), {"--transcript", transcript});
+  options.args.insert(options.args.end(), extra.begin(), extra.end());
+  std::string error;
+  if (sim->start(options, &error)) return true;
+  std::fprintf(stderr, "%s: %s\n", devsim.c_str(), error.c_str());
   return false;
 }
 
 // SIGTERM makes the simulator write its report and exit; *cpuUs is the CPU time it used.
-bool StopSimulator(Simulator* sim, int64_t* cpuUs) {
-  int status = 0;
-  rusage usage{};
-  kill(sim->pid, SIGTERM);
-  const bool exited = wait4(sim->pid, &status, 0, &usage) == sim->pid && WIFEXITED(status) &&
-                      WEXITSTATUS(status) == 0;
-  sim->pid = -1;
-  *cpuUs = (int64_t{usage.ru_utime.tv_sec} + usage.ru_stime.tv_sec) * 1000000 +
-           usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
+bool StopSimulator(DevsimProcess* sim, int64_t* cpuUs) {
+  const bool exited = sim->stop() == 0;
+  *cpuUs = std::llround(sim->process().cpuSeconds() * 1e6);
   return exited;
 }
 
@@ -367,7 +327,7 @@ bool RunUpdate(const std::string& devsim, const std::vector<std::string>& extra,
     std::fprintf(stderr, "bare: no engine update of slot %d to replay yet\n", image.slot);
     return false;
   }
-  Simulator sim;
+  DevsimProcess sim;
   if (!StartSimulator(devsim, extra, image, work + "/ports", report, transcript, &sim)) return false;
 
   trace = Trace{};
@@ -387,7 +347,7 @@ bool RunUpdate(const std::string& devsim, const std::vector<std::string>& extra,
   const int64_t endCpuUs = CpuUs();
   const int64_t busyUs = MachineBusyUs() - busyStartUs;
   s->queueUs = RunQueueWaitUs("/proc/self/schedstat") - queueStartUs;
-  s->simQueueUs = RunQueueWaitUs("/proc/" + std::to_string(sim.pid) + "/schedstat");
+  s->simQueueUs = RunQueueWaitUs("/proc/" + std::to_string(sim.process().pid()) + "/schedstat");
   if (strategy.waitInput != nullptr) NoteRound(endUs);  // the bare replay has no rounds
   trace.recording = nullptr;
 
@@ -533,7 +493,9 @@ int Usage(const char* program) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // Offscreen unless a platform is asked for.
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  const ScopedEnv qpa("QT_QPA_PLATFORM", platform != nullptr ? std::string(platform) : "offscreen");
   int runs = 5;
   int onlySlot = 0;
   std::string onlyWait;
@@ -564,14 +526,16 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   InstallQtKit();
   InstallFormView();
-  QTemporaryDir work;
-  if (!work.isValid()) return 1;
-  const std::string dir = QDir::toNativeSeparators(work.path()).toStdString();
-  QDir().mkpath(work.filePath("ports"));
-  setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-  setenv("TARVIK_PORTS_DIR", (dir + "/ports").c_str(), 1);  // looked up at every port opening
-  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, work.path());
-  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, work.path());
+  const ScratchDir work;
+  if (work.path().empty()) {
+    std::fprintf(stderr, "cannot make a scratch folder\n");
+    return 1;
+  }
+  const std::string dir = work.path();
+  const ScopedEnv config("XDG_CONFIG_HOME", dir);
+  const ScopedEnv ports("TARVIK_PORTS_DIR", work.folder("ports"));  // looked up at every port opening
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(dir));
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(dir));
 
   // The device backend, with its reads and writes timed.
   SerialBackend serial = DeviceSerialBackend();
