@@ -36,7 +36,7 @@
 #include <ctime>
 #include <fstream>
 #include <map>
-#include <sstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -215,26 +215,49 @@ int64_t RunQueueWaitUs(const std::string& schedstat) {
   return waiting / 1000;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+// ---- The simulator's files ----
+
+// The simulator's report of one update.
+struct Report {
+  int64_t frames = 0, wireBytes = 0, limitUs = 0, sessionUs = 0;
+};
+
+// A field of a JSON object, false with what is wrong in *error when it is missing or of
+// another type.
+bool IntegerField(const nlohmann::json& object, const char* key, int64_t* value, std::string* error) {
+  const auto field = object.find(key);
+  if (field != object.end() && field->is_number_integer()) {
+    *value = field->get<int64_t>();
+    return true;
+  }
+  *error = std::string(field == object.end() ? "no field \"" : "not a whole number: \"") + key + "\"";
+  return false;
 }
 
-// A number field of a flat JSON object; -1 when absent.
-int64_t JsonNumber(const std::string& json, const char* key) {
-  const std::string quoted = std::string("\"") + key + "\":";
-  const size_t at = json.find(quoted);
-  return at == std::string::npos ? -1 : std::strtoll(json.c_str() + at + quoted.size(), nullptr, 10);
+bool TextField(const nlohmann::json& object, const char* key, std::string* value, std::string* error) {
+  const auto field = object.find(key);
+  if (field != object.end() && field->is_string()) {
+    *value = field->get<std::string>();
+    return true;
+  }
+  *error = std::string(field == object.end() ? "no field \"" : "not a text: \"") + key + "\"";
+  return false;
 }
 
-std::string JsonWord(const std::string& json, const char* key) {
-  const std::string quoted = std::string("\"") + key + "\":\"";
-  const size_t at = json.find(quoted);
-  if (at == std::string::npos) return {};
-  const size_t begin = at + quoted.size();
-  return json.substr(begin, json.find('"', begin) - begin);
+// False, saying why, when the report is unreadable or lacks a field.
+bool ReadReport(const std::string& path, Report* r) {
+  std::ifstream file(path);
+  std::string error = file.is_open() ? "not a JSON object" : "cannot be read";
+  const nlohmann::json report = nlohmann::json::parse(file, nullptr, false);
+  int64_t toDevice = 0, fromDevice = 0;
+  const bool ok = report.is_object() && IntegerField(report, "frames", &r->frames, &error) &&
+                  IntegerField(report, "bytesToDevice", &toDevice, &error) &&
+                  IntegerField(report, "bytesFromDevice", &fromDevice, &error) &&
+                  IntegerField(report, "physicalLimitUs", &r->limitUs, &error) &&
+                  IntegerField(report, "sessionUs", &r->sessionUs, &error);
+  r->wireBytes = toDevice + fromDevice;
+  if (!ok) std::fprintf(stderr, "the simulator's report %s: %s\n", path.c_str(), error.c_str());
+  return ok;
 }
 
 // ---- Gaps between frames, from the simulator's transcript ----
@@ -243,20 +266,54 @@ std::string JsonWord(const std::string& json, const char* key) {
 // start of receiving the next frame. The host, the OS and the pty account for all of it.
 using GapTable = std::map<std::string, std::vector<int64_t>>;
 
-void AddGaps(const std::string& transcript, const Image& image, GapTable* gaps) {
-  std::istringstream lines(ReadFile(transcript));
-  std::string line, previousKind;
-  int64_t previousAnswerUs = -1;
-  while (std::getline(lines, line)) {
-    const std::string kind = JsonWord(line, "kind");
-    int bytes = 1;  // probe, entry
-    if (kind == "block") bytes = (image.wide ? 5 : 4) + static_cast<int>(JsonNumber(line, "length")) + 1;
-    if (kind == "eeprom") bytes = 6;
-    const int64_t startUs = JsonNumber(line, "timeUs") - static_cast<int64_t>(bytes * ByteUs + 0.5);
-    if (previousAnswerUs >= 0) (*gaps)[previousKind + " -> " + kind].push_back(startUs - previousAnswerUs);
-    previousKind = kind;
-    previousAnswerUs = JsonNumber(line, "answerUs");  // -1 (null) when not answered
+struct Frame {
+  std::string kind;
+  int64_t startUs = 0;    // its first byte at the device
+  int64_t answerUs = -1;  // its answer's last byte; -1 when it got none
+};
+
+// One line of the transcript; false, saying why, when it is not a JSON object or lacks a field.
+bool ReadFrame(const std::string& line, const Image& image, Frame* frame, std::string* error) {
+  const nlohmann::json entry = nlohmann::json::parse(line, nullptr, false);
+  *error = "not a JSON object";
+  int64_t endUs = 0, length = 0;
+  if (!entry.is_object() || !TextField(entry, "kind", &frame->kind, error) ||
+      !IntegerField(entry, "timeUs", &endUs, error))
+    return false;
+  int bytes = 1;  // probe, entry
+  if (frame->kind == "block") {
+    if (!IntegerField(entry, "length", &length, error)) return false;
+    bytes = (image.wide ? 5 : 4) + static_cast<int>(length) + 1;
   }
+  if (frame->kind == "eeprom") bytes = 6;
+  frame->startUs = endUs - static_cast<int64_t>(bytes * ByteUs + 0.5);
+  const auto answer = entry.find("answerUs");
+  frame->answerUs = -1;
+  return (answer != entry.end() && answer->is_null()) ||
+         IntegerField(entry, "answerUs", &frame->answerUs, error);
+}
+
+bool AddGaps(const std::string& transcript, const Image& image, GapTable* gaps) {
+  std::ifstream lines(transcript);
+  if (!lines) {
+    std::fprintf(stderr, "the simulator's transcript %s cannot be read\n", transcript.c_str());
+    return false;
+  }
+  std::string line;
+  Frame previous;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    Frame frame;
+    std::string error;
+    if (!ReadFrame(line, image, &frame, &error)) {
+      std::fprintf(stderr, "the simulator's transcript %s, line %d: %s\n", transcript.c_str(), number,
+                   error.c_str());
+      return false;
+    }
+    if (previous.answerUs >= 0)
+      (*gaps)[previous.kind + " -> " + frame.kind].push_back(frame.startUs - previous.answerUs);
+    previous = frame;
+  }
+  return true;
 }
 
 // ---- One update ----
@@ -354,11 +411,12 @@ bool RunUpdate(const std::string& devsim, const std::vector<std::string>& extra,
   ClosePort(CurrentPort);
   int64_t simCpuUs = 0;
   const bool stopped = StopSimulator(&sim, &simCpuUs);
-  const std::string json = ReadFile(report);
-  s->frames = JsonNumber(json, "frames");
-  s->wireBytes = JsonNumber(json, "bytesToDevice") + JsonNumber(json, "bytesFromDevice");
-  s->limitUs = JsonNumber(json, "physicalLimitUs");
-  s->sessionUs = JsonNumber(json, "sessionUs");
+  Report simulated;
+  const bool reported = ReadReport(report, &simulated);
+  s->frames = simulated.frames;
+  s->wireBytes = simulated.wireBytes;
+  s->limitUs = simulated.limitUs;
+  s->sessionUs = simulated.sessionUs;
   s->measuredUs = endUs - trace.firstWriteUs;
   s->cpuUs = endCpuUs - trace.firstWriteCpuUs;
   s->hostUs = trace.hostUs;
@@ -371,9 +429,8 @@ bool RunUpdate(const std::string& devsim, const std::vector<std::string>& extra,
   // Everything the machine did besides this process and the simulator, in per cent of all CPUs.
   s->othersLoad = 100.0 * static_cast<double>(busyUs - s->cpuUs - simCpuUs) /
                   (static_cast<double>(endUs - startUs) * static_cast<double>(sysconf(_SC_NPROCESSORS_ONLN)));
-  const bool ok = updated && stopped && s->limitUs > 0 && trace.firstWriteUs != 0;
-  if (ok && gaps != nullptr) AddGaps(transcript, image, gaps);
-  return ok;
+  const bool ok = updated && stopped && reported && s->limitUs > 0 && trace.firstWriteUs != 0;
+  return ok && (gaps == nullptr || AddGaps(transcript, image, gaps));
 }
 
 // ---- Output ----
