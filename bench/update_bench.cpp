@@ -28,6 +28,7 @@
 
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -35,6 +36,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -532,19 +534,75 @@ void PrintTables(const std::vector<Group>& groups, int runs) {
   }
 }
 
-int Usage(const char* program) {
-  std::fprintf(stderr,
-               "Usage: %s [--runs N] [--image 7|9] [--wait readable,fixed-sleep,bare] [--gaps]\n"
-               "          [--devsim PATH] [-- SIMULATOR OPTIONS...]\n"
-               "  --runs N   updates per image and way of waiting (default 5); the tables give medians\n"
-               "  --image    only this slot (default both)\n"
-               "  --wait     only these ways of waiting (default all three; bare replays the writes of the\n"
-               "             last engine update of the same image, so it needs one before it)\n"
-               "  --gaps     also take the simulator's transcript and list the gaps between frames\n"
-               "  --devsim   the simulator to run (default the one built with this benchmark)\n"
-               "  after --   further options for every tarvik-devsim, e.g. -- --late-all 1\n",
-               program);
-  return 2;
+// ---- The command line ----
+
+struct Options {
+  int runs = 5;
+  int onlySlot = 0;                // 0: both images
+  std::vector<std::string> waits;  // empty: every way of waiting
+  bool withGaps = false;
+  std::string devsim = TARVIK_DEVSIM;
+  std::vector<std::string> extra;  // for every tarvik-devsim
+};
+
+// Option values as CLI11 itself converts them, with what is wrong in words.
+std::string AtLeastOne(const std::string& text) {
+  int n = 0;
+  return CLI::detail::lexical_cast(text, n) && n >= 1
+             ? std::string()
+             : "not a whole number from 1 to " + std::to_string(std::numeric_limits<int>::max()) + ": " + text;
+}
+
+std::string ImageSlot(const std::string& text) {
+  int slot = 0;
+  const bool known = CLI::detail::lexical_cast(text, slot) &&
+                     std::any_of(std::begin(Images), std::end(Images), [slot](const Image& i) { return i.slot == slot; });
+  return known ? std::string() : "no built-in image in slot " + text + " (7 or 9)";
+}
+
+// Reads the command line into *o: -1 to go on, else the exit code: 0 after --help, 2 for a
+// bad command line (with the reason).
+int ReadCommandLine(int argc, char** argv, Options* o) {
+  CLI::App app{"Whole updates of both built-in images against tarvik-devsim with its time "
+               "model, through the real channel, engine and Upgrade window (offscreen), with "
+               "the program's own waiting, with fixed 5 ms sleeps and as a bare replay; tables "
+               "of medians against the simulator's physical limit",
+               "tarvik-update-bench"};
+  app.add_option("--runs", o->runs, "updates per image and way of waiting; the tables give medians")
+      ->type_name("N")
+      ->check(CLI::Validator(AtLeastOne, ""))
+      ->capture_default_str();
+  app.add_option("--image", o->onlySlot, "only this slot (default both)")
+      ->type_name("7|9")
+      ->check(CLI::Validator(ImageSlot, ""));
+  std::vector<std::string> waitNames;
+  for (const Strategy& strategy : Strategies) waitNames.push_back(strategy.name);
+  app.add_option("--wait", o->waits,
+                 "only these ways of waiting (default all three; bare replays the writes of the "
+                 "last engine update of the same image, so it needs one before it)")
+      ->type_name("LIST")
+      ->delimiter(',')
+      ->check(CLI::IsMember(waitNames));
+  app.add_flag("--gaps", o->withGaps,
+               "also take the simulator's transcript and list the gaps between frames");
+  app.add_option("--devsim", o->devsim, "the simulator to run (default the one built with this benchmark)")
+      ->type_name("PATH")
+      ->check(CLI::ExistingFile);
+  app.footer("After --: further options for every tarvik-devsim, e.g. -- --late-all 1");
+  // Everything after "--" is the simulator's, whatever it looks like.
+  char** const dashes =
+      std::find_if(argv + 1, argv + argc, [](const char* a) { return std::strcmp(a, "--") == 0; });
+  o->extra.assign(dashes == argv + argc ? dashes : dashes + 1, argv + argc);
+  try {
+    app.parse(static_cast<int>(dashes - argv), argv);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(app.help().c_str(), stdout);
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "%s: %s\nRun with --help for the options.\n", app.get_name().c_str(), e.what());
+    return 2;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -553,32 +611,15 @@ int main(int argc, char** argv) {
   // Offscreen unless a platform is asked for.
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   const ScopedEnv qpa("QT_QPA_PLATFORM", platform != nullptr ? std::string(platform) : "offscreen");
-  int runs = 5;
-  int onlySlot = 0;
-  std::string onlyWait;
-  bool withGaps = false;
-  std::string devsim = TARVIK_DEVSIM;
-  std::vector<std::string> extra;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (a == "--runs" && hasValue) runs = std::atoi(argv[++i]);
-    else if (a == "--image" && hasValue) onlySlot = std::atoi(argv[++i]);
-    else if (a == "--wait" && hasValue) onlyWait = argv[++i];
-    else if (a == "--devsim" && hasValue) devsim = argv[++i];
-    else if (a == "--gaps") withGaps = true;
-    else if (a == "--") extra.assign(argv + i + 1, argv + argc), i = argc;
-    else return Usage(argv[0]);
-  }
-  if (runs < 1) return Usage(argv[0]);
+  Options o;
+  if (const int exitCode = ReadCommandLine(argc, argv, &o); exitCode >= 0) return exitCode;
 
   std::vector<Group> groups;
   for (const Image& image : Images)
     for (const Strategy& strategy : Strategies)
-      if ((onlySlot == 0 || onlySlot == image.slot) &&
-          (onlyWait.empty() || ("," + onlyWait + ",").find(std::string(",") + strategy.name + ",") != std::string::npos))
+      if ((o.onlySlot == 0 || o.onlySlot == image.slot) &&
+          (o.waits.empty() || std::find(o.waits.begin(), o.waits.end(), strategy.name) != o.waits.end()))
         groups.push_back({&image, &strategy, {}, {}});
-  if (groups.empty()) return Usage(argv[0]);
 
   QApplication app(argc, argv);
   InstallQtKit();
@@ -610,12 +651,12 @@ int main(int argc, char** argv) {
   // load falls on all of them.
   Recording recordings[std::size(Images)];
   bool allOk = true;
-  for (int run = 1; run <= runs; ++run) {
+  for (int run = 1; run <= o.runs; ++run) {
     for (Group& g : groups) {
       Sample s;
       Recording& recording = recordings[g.image - Images];
-      const bool ok = RunUpdate(devsim, extra, dir, *g.image, *g.strategy, &recording,
-                                withGaps ? &g.gaps : nullptr, &s);
+      const bool ok = RunUpdate(o.devsim, o.extra, dir, *g.image, *g.strategy, &recording,
+                                o.withGaps ? &g.gaps : nullptr, &s);
       if (!ok) {
         std::fprintf(stderr, "run %d slot %d %s: failed\n", run, g.image->slot, g.strategy->name);
         allOk = false;
@@ -632,7 +673,7 @@ int main(int argc, char** argv) {
                    s.simQueueUs / 1e3);
     }
   }
-  PrintTables(groups, runs);
+  PrintTables(groups, o.runs);
 
   InstallSerialBackend(nullptr);
   ResetForms();
