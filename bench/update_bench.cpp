@@ -23,27 +23,22 @@
 // time from the end of the wait that brought an answer to the write of the next frame,
 // taken by wrapping the device backend's read and write.
 #include <QApplication>
-#include <QDir>
 #include <QProgressBar>
 #include <QSettings>
-#include <QTemporaryDir>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <limits>
 #include <map>
-#include <sstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -60,7 +55,9 @@
 #include "ui_qt/qt_kit.h"
 #include "ui_qt/status_bar.h"
 
-extern char** environ;
+#include "support/devsim_process.h"
+#include "support/scoped_env.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -173,62 +170,27 @@ const Image Images[] = {{7, "0xFD", true}, {9, "0x48", false}};
 
 // ---- The simulated device ----
 
-struct Simulator {
-  pid_t pid = -1;
-};
-
+// A fresh simulator for one update, on COM1 in the ports folder, with its time model; its
+// report (and with the gaps its transcript) goes where given.
 bool StartSimulator(const std::string& devsim, const std::vector<std::string>& extra,
                     const Image& image, const std::string& portsDir, const std::string& report,
-                    const std::string& transcript, Simulator* sim) {
-  std::vector<std::string> args = {devsim, "--chip", image.chip, "--version", "5", "--line-rate",
-                                   "--port", "COM1", "--ports-dir", portsDir, "--report", report};
-  if (!transcript.empty()) args.insert(args.end(), {"--transcript", transcript});
-  args.insert(args.end(), extra.begin(), extra.end());
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) return false;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  const int spawned = posix_spawn(&sim->pid, devsim.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  if (spawned != 0) {
-    close(out[0]);
-    std::fprintf(stderr, "cannot start %s: %s\n", devsim.c_str(), std::strerror(spawned));
-    return false;
-  }
-  // Ready once it names its pty: "tarvik-devsim: COM1 -> /dev/pts/N".
-  std::string line;
-  const int64_t deadline = NowUs() + 5000000;
-  char c = 0;
-  while (c != '\n' && NowUs() < deadline) {
-    pollfd p{out[0], POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) continue;
-    if (read(out[0], &c, 1) != 1) break;
-    line += c;
-  }
-  close(out[0]);
-  if (line.rfind("tarvik-devsim: COM1 -> /dev/pts/", 0) == 0) return true;
-  std::fprintf(stderr, "tarvik-devsim did not come up (%s)\n", line.c_str());
-  kill(sim->pid, SIGTERM);
-  waitpid(sim->pid, nullptr, 0);
+                    const std::string& transcript, DevsimProcess* sim) {
+  DevsimOptions options;
+  options.program = devsim;
+  options.portsDir = portsDir;
+  options.args = {"--chip", image.chip, "--version", "5", "--line-rate", "--report", report};
+  if (!transcript.empty()) options.args.insert(options.args.end(), {"--transcript", transcript});
+  options.args.insert(options.args.end(), extra.begin(), extra.end());
+  std::string error;
+  if (sim->start(options, &error)) return true;
+  std::fprintf(stderr, "%s: %s\n", devsim.c_str(), error.c_str());
   return false;
 }
 
 // SIGTERM makes the simulator write its report and exit; *cpuUs is the CPU time it used.
-bool StopSimulator(Simulator* sim, int64_t* cpuUs) {
-  int status = 0;
-  rusage usage{};
-  kill(sim->pid, SIGTERM);
-  const bool exited = wait4(sim->pid, &status, 0, &usage) == sim->pid && WIFEXITED(status) &&
-                      WEXITSTATUS(status) == 0;
-  sim->pid = -1;
-  *cpuUs = (int64_t{usage.ru_utime.tv_sec} + usage.ru_stime.tv_sec) * 1000000 +
-           usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
+bool StopSimulator(DevsimProcess* sim, int64_t* cpuUs) {
+  const bool exited = sim->stop() == 0;
+  *cpuUs = std::llround(sim->process().cpuSeconds() * 1e6);
   return exited;
 }
 
@@ -255,26 +217,49 @@ int64_t RunQueueWaitUs(const std::string& schedstat) {
   return waiting / 1000;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+// ---- The simulator's files ----
+
+// The simulator's report of one update.
+struct Report {
+  int64_t frames = 0, wireBytes = 0, limitUs = 0, sessionUs = 0;
+};
+
+// A field of a JSON object, false with what is wrong in *error when it is missing or of
+// another type.
+bool IntegerField(const nlohmann::json& object, const char* key, int64_t* value, std::string* error) {
+  const auto field = object.find(key);
+  if (field != object.end() && field->is_number_integer()) {
+    *value = field->get<int64_t>();
+    return true;
+  }
+  *error = std::string(field == object.end() ? "no field \"" : "not a whole number: \"") + key + "\"";
+  return false;
 }
 
-// A number field of a flat JSON object; -1 when absent.
-int64_t JsonNumber(const std::string& json, const char* key) {
-  const std::string quoted = std::string("\"") + key + "\":";
-  const size_t at = json.find(quoted);
-  return at == std::string::npos ? -1 : std::strtoll(json.c_str() + at + quoted.size(), nullptr, 10);
+bool TextField(const nlohmann::json& object, const char* key, std::string* value, std::string* error) {
+  const auto field = object.find(key);
+  if (field != object.end() && field->is_string()) {
+    *value = field->get<std::string>();
+    return true;
+  }
+  *error = std::string(field == object.end() ? "no field \"" : "not a text: \"") + key + "\"";
+  return false;
 }
 
-std::string JsonWord(const std::string& json, const char* key) {
-  const std::string quoted = std::string("\"") + key + "\":\"";
-  const size_t at = json.find(quoted);
-  if (at == std::string::npos) return {};
-  const size_t begin = at + quoted.size();
-  return json.substr(begin, json.find('"', begin) - begin);
+// False, saying why, when the report is unreadable or lacks a field.
+bool ReadReport(const std::string& path, Report* r) {
+  std::ifstream file(path);
+  std::string error = file.is_open() ? "not a JSON object" : "cannot be read";
+  const nlohmann::json report = nlohmann::json::parse(file, nullptr, false);
+  int64_t toDevice = 0, fromDevice = 0;
+  const bool ok = report.is_object() && IntegerField(report, "frames", &r->frames, &error) &&
+                  IntegerField(report, "bytesToDevice", &toDevice, &error) &&
+                  IntegerField(report, "bytesFromDevice", &fromDevice, &error) &&
+                  IntegerField(report, "physicalLimitUs", &r->limitUs, &error) &&
+                  IntegerField(report, "sessionUs", &r->sessionUs, &error);
+  r->wireBytes = toDevice + fromDevice;
+  if (!ok) std::fprintf(stderr, "the simulator's report %s: %s\n", path.c_str(), error.c_str());
+  return ok;
 }
 
 // ---- Gaps between frames, from the simulator's transcript ----
@@ -283,20 +268,54 @@ std::string JsonWord(const std::string& json, const char* key) {
 // start of receiving the next frame. The host, the OS and the pty account for all of it.
 using GapTable = std::map<std::string, std::vector<int64_t>>;
 
-void AddGaps(const std::string& transcript, const Image& image, GapTable* gaps) {
-  std::istringstream lines(ReadFile(transcript));
-  std::string line, previousKind;
-  int64_t previousAnswerUs = -1;
-  while (std::getline(lines, line)) {
-    const std::string kind = JsonWord(line, "kind");
-    int bytes = 1;  // probe, entry
-    if (kind == "block") bytes = (image.wide ? 5 : 4) + static_cast<int>(JsonNumber(line, "length")) + 1;
-    if (kind == "eeprom") bytes = 6;
-    const int64_t startUs = JsonNumber(line, "timeUs") - static_cast<int64_t>(bytes * ByteUs + 0.5);
-    if (previousAnswerUs >= 0) (*gaps)[previousKind + " -> " + kind].push_back(startUs - previousAnswerUs);
-    previousKind = kind;
-    previousAnswerUs = JsonNumber(line, "answerUs");  // -1 (null) when not answered
+struct Frame {
+  std::string kind;
+  int64_t startUs = 0;    // its first byte at the device
+  int64_t answerUs = -1;  // its answer's last byte; -1 when it got none
+};
+
+// One line of the transcript; false, saying why, when it is not a JSON object or lacks a field.
+bool ReadFrame(const std::string& line, const Image& image, Frame* frame, std::string* error) {
+  const nlohmann::json entry = nlohmann::json::parse(line, nullptr, false);
+  *error = "not a JSON object";
+  int64_t endUs = 0, length = 0;
+  if (!entry.is_object() || !TextField(entry, "kind", &frame->kind, error) ||
+      !IntegerField(entry, "timeUs", &endUs, error))
+    return false;
+  int bytes = 1;  // probe, entry
+  if (frame->kind == "block") {
+    if (!IntegerField(entry, "length", &length, error)) return false;
+    bytes = (image.wide ? 5 : 4) + static_cast<int>(length) + 1;
   }
+  if (frame->kind == "eeprom") bytes = 6;
+  frame->startUs = endUs - static_cast<int64_t>(bytes * ByteUs + 0.5);
+  const auto answer = entry.find("answerUs");
+  frame->answerUs = -1;
+  return (answer != entry.end() && answer->is_null()) ||
+         IntegerField(entry, "answerUs", &frame->answerUs, error);
+}
+
+bool AddGaps(const std::string& transcript, const Image& image, GapTable* gaps) {
+  std::ifstream lines(transcript);
+  if (!lines) {
+    std::fprintf(stderr, "the simulator's transcript %s cannot be read\n", transcript.c_str());
+    return false;
+  }
+  std::string line;
+  Frame previous;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    Frame frame;
+    std::string error;
+    if (!ReadFrame(line, image, &frame, &error)) {
+      std::fprintf(stderr, "the simulator's transcript %s, line %d: %s\n", transcript.c_str(), number,
+                   error.c_str());
+      return false;
+    }
+    if (previous.answerUs >= 0)
+      (*gaps)[previous.kind + " -> " + frame.kind].push_back(frame.startUs - previous.answerUs);
+    previous = frame;
+  }
+  return true;
 }
 
 // ---- One update ----
@@ -367,7 +386,7 @@ bool RunUpdate(const std::string& devsim, const std::vector<std::string>& extra,
     std::fprintf(stderr, "bare: no engine update of slot %d to replay yet\n", image.slot);
     return false;
   }
-  Simulator sim;
+  DevsimProcess sim;
   if (!StartSimulator(devsim, extra, image, work + "/ports", report, transcript, &sim)) return false;
 
   trace = Trace{};
@@ -387,18 +406,19 @@ bool RunUpdate(const std::string& devsim, const std::vector<std::string>& extra,
   const int64_t endCpuUs = CpuUs();
   const int64_t busyUs = MachineBusyUs() - busyStartUs;
   s->queueUs = RunQueueWaitUs("/proc/self/schedstat") - queueStartUs;
-  s->simQueueUs = RunQueueWaitUs("/proc/" + std::to_string(sim.pid) + "/schedstat");
+  s->simQueueUs = RunQueueWaitUs("/proc/" + std::to_string(sim.process().pid()) + "/schedstat");
   if (strategy.waitInput != nullptr) NoteRound(endUs);  // the bare replay has no rounds
   trace.recording = nullptr;
 
   ClosePort(CurrentPort);
   int64_t simCpuUs = 0;
   const bool stopped = StopSimulator(&sim, &simCpuUs);
-  const std::string json = ReadFile(report);
-  s->frames = JsonNumber(json, "frames");
-  s->wireBytes = JsonNumber(json, "bytesToDevice") + JsonNumber(json, "bytesFromDevice");
-  s->limitUs = JsonNumber(json, "physicalLimitUs");
-  s->sessionUs = JsonNumber(json, "sessionUs");
+  Report simulated;
+  const bool reported = ReadReport(report, &simulated);
+  s->frames = simulated.frames;
+  s->wireBytes = simulated.wireBytes;
+  s->limitUs = simulated.limitUs;
+  s->sessionUs = simulated.sessionUs;
   s->measuredUs = endUs - trace.firstWriteUs;
   s->cpuUs = endCpuUs - trace.firstWriteCpuUs;
   s->hostUs = trace.hostUs;
@@ -411,9 +431,8 @@ bool RunUpdate(const std::string& devsim, const std::vector<std::string>& extra,
   // Everything the machine did besides this process and the simulator, in per cent of all CPUs.
   s->othersLoad = 100.0 * static_cast<double>(busyUs - s->cpuUs - simCpuUs) /
                   (static_cast<double>(endUs - startUs) * static_cast<double>(sysconf(_SC_NPROCESSORS_ONLN)));
-  const bool ok = updated && stopped && s->limitUs > 0 && trace.firstWriteUs != 0;
-  if (ok && gaps != nullptr) AddGaps(transcript, image, gaps);
-  return ok;
+  const bool ok = updated && stopped && reported && s->limitUs > 0 && trace.firstWriteUs != 0;
+  return ok && (gaps == nullptr || AddGaps(transcript, image, gaps));
 }
 
 // ---- Output ----
@@ -515,63 +534,106 @@ void PrintTables(const std::vector<Group>& groups, int runs) {
   }
 }
 
-int Usage(const char* program) {
-  std::fprintf(stderr,
-               "Usage: %s [--runs N] [--image 7|9] [--wait readable,fixed-sleep,bare] [--gaps]\n"
-               "          [--devsim PATH] [-- SIMULATOR OPTIONS...]\n"
-               "  --runs N   updates per image and way of waiting (default 5); the tables give medians\n"
-               "  --image    only this slot (default both)\n"
-               "  --wait     only these ways of waiting (default all three; bare replays the writes of the\n"
-               "             last engine update of the same image, so it needs one before it)\n"
-               "  --gaps     also take the simulator's transcript and list the gaps between frames\n"
-               "  --devsim   the simulator to run (default the one built with this benchmark)\n"
-               "  after --   further options for every tarvik-devsim, e.g. -- --late-all 1\n",
-               program);
-  return 2;
+// ---- The command line ----
+
+struct Options {
+  int runs = 5;
+  int onlySlot = 0;                // 0: both images
+  std::vector<std::string> waits;  // empty: every way of waiting
+  bool withGaps = false;
+  std::string devsim = TARVIK_DEVSIM;
+  std::vector<std::string> extra;  // for every tarvik-devsim
+};
+
+// Option values as CLI11 itself converts them, with what is wrong in words.
+std::string AtLeastOne(const std::string& text) {
+  int n = 0;
+  return CLI::detail::lexical_cast(text, n) && n >= 1
+             ? std::string()
+             : "not a whole number from 1 to " + std::to_string(std::numeric_limits<int>::max()) + ": " + text;
+}
+
+std::string ImageSlot(const std::string& text) {
+  int slot = 0;
+  const bool known = CLI::detail::lexical_cast(text, slot) &&
+                     std::any_of(std::begin(Images), std::end(Images), [slot](const Image& i) { return i.slot == slot; });
+  return known ? std::string() : "no built-in image in slot " + text + " (7 or 9)";
+}
+
+// Reads the command line into *o: -1 to go on, else the exit code: 0 after --help, 2 for a
+// bad command line (with the reason).
+int ReadCommandLine(int argc, char** argv, Options* o) {
+  CLI::App app{"Whole updates of both built-in images against tarvik-devsim with its time "
+               "model, through the real channel, engine and Upgrade window (offscreen), with "
+               "the program's own waiting, with fixed 5 ms sleeps and as a bare replay; tables "
+               "of medians against the simulator's physical limit",
+               "tarvik-update-bench"};
+  app.add_option("--runs", o->runs, "updates per image and way of waiting; the tables give medians")
+      ->type_name("N")
+      ->check(CLI::Validator(AtLeastOne, ""))
+      ->capture_default_str();
+  app.add_option("--image", o->onlySlot, "only this slot (default both)")
+      ->type_name("7|9")
+      ->check(CLI::Validator(ImageSlot, ""));
+  std::vector<std::string> waitNames;
+  for (const Strategy& strategy : Strategies) waitNames.push_back(strategy.name);
+  app.add_option("--wait", o->waits,
+                 "only these ways of waiting (default all three; bare replays the writes of the "
+                 "last engine update of the same image, so it needs one before it)")
+      ->type_name("LIST")
+      ->delimiter(',')
+      ->check(CLI::IsMember(waitNames));
+  app.add_flag("--gaps", o->withGaps,
+               "also take the simulator's transcript and list the gaps between frames");
+  app.add_option("--devsim", o->devsim, "the simulator to run (default the one built with this benchmark)")
+      ->type_name("PATH")
+      ->check(CLI::ExistingFile);
+  app.footer("After --: further options for every tarvik-devsim, e.g. -- --late-all 1");
+  // Everything after "--" is the simulator's, whatever it looks like.
+  char** const dashes =
+      std::find_if(argv + 1, argv + argc, [](const char* a) { return std::strcmp(a, "--") == 0; });
+  o->extra.assign(dashes == argv + argc ? dashes : dashes + 1, argv + argc);
+  try {
+    app.parse(static_cast<int>(dashes - argv), argv);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(app.help().c_str(), stdout);
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "%s: %s\nRun with --help for the options.\n", app.get_name().c_str(), e.what());
+    return 2;
+  }
+  return -1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  int runs = 5;
-  int onlySlot = 0;
-  std::string onlyWait;
-  bool withGaps = false;
-  std::string devsim = TARVIK_DEVSIM;
-  std::vector<std::string> extra;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (a == "--runs" && hasValue) runs = std::atoi(argv[++i]);
-    else if (a == "--image" && hasValue) onlySlot = std::atoi(argv[++i]);
-    else if (a == "--wait" && hasValue) onlyWait = argv[++i];
-    else if (a == "--devsim" && hasValue) devsim = argv[++i];
-    else if (a == "--gaps") withGaps = true;
-    else if (a == "--") extra.assign(argv + i + 1, argv + argc), i = argc;
-    else return Usage(argv[0]);
-  }
-  if (runs < 1) return Usage(argv[0]);
+  // Offscreen unless a platform is asked for.
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  const ScopedEnv qpa("QT_QPA_PLATFORM", platform != nullptr ? std::string(platform) : "offscreen");
+  Options o;
+  if (const int exitCode = ReadCommandLine(argc, argv, &o); exitCode >= 0) return exitCode;
 
   std::vector<Group> groups;
   for (const Image& image : Images)
     for (const Strategy& strategy : Strategies)
-      if ((onlySlot == 0 || onlySlot == image.slot) &&
-          (onlyWait.empty() || ("," + onlyWait + ",").find(std::string(",") + strategy.name + ",") != std::string::npos))
+      if ((o.onlySlot == 0 || o.onlySlot == image.slot) &&
+          (o.waits.empty() || std::find(o.waits.begin(), o.waits.end(), strategy.name) != o.waits.end()))
         groups.push_back({&image, &strategy, {}, {}});
-  if (groups.empty()) return Usage(argv[0]);
 
   QApplication app(argc, argv);
   InstallQtKit();
   InstallFormView();
-  QTemporaryDir work;
-  if (!work.isValid()) return 1;
-  const std::string dir = QDir::toNativeSeparators(work.path()).toStdString();
-  QDir().mkpath(work.filePath("ports"));
-  setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-  setenv("TARVIK_PORTS_DIR", (dir + "/ports").c_str(), 1);  // looked up at every port opening
-  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, work.path());
-  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, work.path());
+  const ScratchDir work;
+  if (work.path().empty()) {
+    std::fprintf(stderr, "cannot make a scratch folder\n");
+    return 1;
+  }
+  const std::string dir = work.path();
+  const ScopedEnv config("XDG_CONFIG_HOME", dir);
+  const ScopedEnv ports("TARVIK_PORTS_DIR", work.folder("ports"));  // looked up at every port opening
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(dir));
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(dir));
 
   // The device backend, with its reads and writes timed.
   SerialBackend serial = DeviceSerialBackend();
@@ -589,12 +651,12 @@ int main(int argc, char** argv) {
   // load falls on all of them.
   Recording recordings[std::size(Images)];
   bool allOk = true;
-  for (int run = 1; run <= runs; ++run) {
+  for (int run = 1; run <= o.runs; ++run) {
     for (Group& g : groups) {
       Sample s;
       Recording& recording = recordings[g.image - Images];
-      const bool ok = RunUpdate(devsim, extra, dir, *g.image, *g.strategy, &recording,
-                                withGaps ? &g.gaps : nullptr, &s);
+      const bool ok = RunUpdate(o.devsim, o.extra, dir, *g.image, *g.strategy, &recording,
+                                o.withGaps ? &g.gaps : nullptr, &s);
       if (!ok) {
         std::fprintf(stderr, "run %d slot %d %s: failed\n", run, g.image->slot, g.strategy->name);
         allOk = false;
@@ -611,7 +673,7 @@ int main(int argc, char** argv) {
                    s.simQueueUs / 1e3);
     }
   }
-  PrintTables(groups, runs);
+  PrintTables(groups, o.runs);
 
   InstallSerialBackend(nullptr);
   ResetForms();
