@@ -246,7 +246,7 @@ int main(int argc, char** argv) {
   std::string winePrefix;
   std::vector<std::string> extra;
   app.add_option("--runs", runs, "rounds per kind of run; the table gives medians")
-      ->check(CLI::PositiveNumber)
+      ->check(CLI::Range(1, 1000))
       ->capture_default_str();
   app.add_option("--counts", counts, "how many tools and devices at once")
       ->delimiter(',')
@@ -259,7 +259,15 @@ int main(int argc, char** argv) {
   app.add_option("--wine", wine, "the Wine loader")->capture_default_str();
   app.add_option("--wine-prefix", winePrefix, "the Wine prefix (default: $WINEPREFIX)");
   app.add_option("simulator", extra, "tarvik-devsim options after --, e.g. -- --late-all 1");
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(app.help().c_str(), stdout);
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "%s: %s\nRun with --help for the options.\n", argv[0], e.what());
+    return 2;
+  }
 
   const Launcher linuxTool{"Linux", TARVIK_CLI, {}, {}, ""};
   std::vector<Kind> kinds;
