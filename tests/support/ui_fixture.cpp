@@ -8,6 +8,7 @@
 #include "forms/forms.h"
 #include "forms/program.h"
 #include "settings/settings.h"
+#include "support/memory_stores.h"
 #include "ui_qt/stop_signals.h"
 
 testing::AssertionResult HasCellHeight(const QFont& font, int cellHeight) {
@@ -28,19 +29,11 @@ bool CoversOnScreen(const QWidget* window, const QWidget* control) {
 
 namespace {
 
-std::vector<PortCandidate> fakePorts;
-
-bool FakeEnumeration(std::vector<PortCandidate>* out) {
-  *out = fakePorts;
-  return true;
-}
-
 void ResetSharedState() {
   ResetProgramState();  // the forms go, every port closes
   ResetStopSignals();
   InstallQtKit();
-  fakePorts.clear();
-  InstallPortEnumeration(FakeEnumeration);
+  InstallListedPorts();
 }
 
 }  // namespace
@@ -58,7 +51,7 @@ void UiTest::SetUp() {
 
 void UiTest::TearDown() {
   ResetSharedState();
-  InstallPortEnumeration(nullptr);
+  UninstallListedPorts();
   portsFolder_.reset();
   configHome_.reset();
 }
@@ -80,4 +73,4 @@ std::string UiTest::Remembered(uint8_t root) { return ReadSetting("com", root); 
 
 std::string UiTest::tempPath(const std::string& name) const { return dir_.file(name); }
 
-void UiTest::UsePorts(std::vector<PortCandidate> ports) { fakePorts = std::move(ports); }
+void UiTest::UsePorts(std::vector<PortCandidate> ports) { ListPorts(std::move(ports)); }

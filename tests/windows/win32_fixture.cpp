@@ -3,36 +3,18 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <map>
 #include <utility>
 
 #include "forms/designs.h"
 #include "forms/forms.h"
 #include "forms/program.h"
 #include "settings/settings.h"
+#include "support/memory_stores.h"
 #include "ui_win32/win32_kit.h"
 
 namespace {
 
-std::map<std::pair<uint8_t, std::string>, std::string> storedValues;
-std::vector<PortCandidate> listedPorts;
 std::vector<RecordedBox> boxes;
-
-std::string ReadStored(const char* name, uint8_t root) {
-  auto it = storedValues.find({root, name});
-  return it != storedValues.end() ? it->second : "";
-}
-
-void WriteStored(const char* name, const char* value, uint8_t root) {
-  storedValues[{root, name}] = value;
-}
-
-const SettingsStore MemoryStore = {ReadStored, WriteStored};
-
-bool ListedPorts(std::vector<PortCandidate>* out) {
-  *out = listedPorts;
-  return true;
-}
 
 int RecordBox(const std::string& text, const std::string& caption, int flags) {
   boxes.push_back({text, caption, flags});
@@ -44,11 +26,9 @@ void ResetEverything() {
   InstallWin32Kit();
   for (FormId form : AllForms) kit::DestroyForm(form);  // those made by the kit alone
   RecordWin32MessageBoxes(RecordBox);
-  storedValues.clear();
-  listedPorts.clear();
   boxes.clear();
-  InstallSettingsStore(&MemoryStore);
-  InstallPortEnumeration(ListedPorts);
+  InstallMemorySettings();
+  InstallListedPorts();
   HandleMessages();
 }
 
@@ -69,8 +49,8 @@ void Win32Test::SetUp() { ResetEverything(); }
 void Win32Test::TearDown() {
   ResetEverything();
   RecordWin32MessageBoxes(nullptr);
-  InstallSettingsStore(nullptr);
-  InstallPortEnumeration(nullptr);
+  UninstallMemorySettings();
+  UninstallListedPorts();
 }
 
 void Win32Test::make(FormId form) { ASSERT_TRUE(CreateForm(form)); }
@@ -84,7 +64,7 @@ void Win32Test::open(FormId form) {
 
 void Win32Test::Remember(uint8_t root, const char* value) { WriteSetting("com", value, root); }
 std::string Win32Test::Remembered(uint8_t root) { return ReadSetting("com", root); }
-void Win32Test::UsePorts(std::vector<PortCandidate> ports) { listedPorts = std::move(ports); }
+void Win32Test::UsePorts(std::vector<PortCandidate> ports) { ListPorts(std::move(ports)); }
 const std::vector<RecordedBox>& Win32Test::Boxes() { return boxes; }
 
 HWND W(ControlId control) {
