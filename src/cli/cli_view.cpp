@@ -297,6 +297,8 @@ void Result(int code) {
   r.bytesIn = LineBytesIn - state.bytesInSince;
   state.results.push_back(r);
   EnterPhase(Phase::Idle);
+  // The record first: a line it loses is said before the result, the run's last line.
+  if (state.listener != nullptr) state.listener(r);
   const char* meaning = Meaning(code);
   if (state.options.identify && code == ExitProgrammed)
     meaning = "would program: every check before writing passed; nothing was written";
@@ -310,7 +312,6 @@ void Result(int code) {
                 r.text.c_str(), code, meaning, r.elapsedSeconds, r.frames, r.resends,
                 static_cast<long long>(r.bytesOut), static_cast<long long>(r.bytesIn));
   Human(line, true);
-  if (state.listener != nullptr) state.listener(r);
 }
 
 // The image the run chose: its slot, sizes and checksum.

@@ -108,10 +108,10 @@ bool ReadWait(const std::string& text, double* seconds, std::string* error) {
   return true;
 }
 
+// As many digits as give the same number back, so a worker waits as long as its parent.
 std::string WaitValue(double seconds) {
-  std::string text = std::to_string(seconds);
-  text.erase(text.find_last_not_of('0') + 1);
-  if (!text.empty() && text.back() == '.') text.pop_back();
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", seconds);
   return text;
 }
 

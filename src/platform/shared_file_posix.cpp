@@ -75,6 +75,9 @@ int AppendToSharedFile(const std::string& path, const std::string& header,
   std::string bytes = size == 0 ? header + text : text;
   if (!WriteAll(fd, bytes) || !Sync(fd)) {
     const int err = errno;
+    // A line written in part (a full disk) is taken back, so that the next writer's line
+    // does not join it.
+    [[maybe_unused]] const int takenBack = size >= 0 ? ftruncate(fd, size) : -1;
     Unlock(fd);
     return Fail("cannot write", path, err, error);
   }

@@ -175,6 +175,13 @@ int64_t UnixNowMs() {
 
 bool OpenRecord(const std::string& path, const std::vector<RecordTag>& tags, std::string* error) {
   ResetRecord();
+  // A key given twice would make two columns of one name and keep one value.
+  for (size_t i = 0; i < tags.size(); ++i)
+    for (size_t j = 0; j < i; ++j)
+      if (tags[i].key == tags[j].key) {
+        *error = "tag " + tags[i].key + " given twice";
+        return false;
+      }
   RecordState next{path, EndsWithCsv(path), tags};
   std::string firstLine;
   if (CheckSharedFile(path, LockTimeoutMs, &firstLine, error) != 0) return false;

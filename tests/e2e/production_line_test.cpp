@@ -358,6 +358,7 @@ TEST_F(Cli, ARecordThatCannotBeWrittenNeverStopsTheRun) {
   EXPECT_EQ(r.of("result").at(0)["text"], "Program OK");
   ASSERT_EQ(r.of("error").size(), 1u);
   EXPECT_NE(r.of("error")[0]["text"].get<std::string>().find("/dev/full"), std::string::npos);
+  EXPECT_EQ(r.last()["event"], "result");  // the lost line is said before it
   ASSERT_EQ(sim.stop(), 0);
   EXPECT_EQ(Expected48(sim), "");
 }

@@ -134,6 +134,8 @@ TEST_F(Record, RefusesWhatWouldSpoilTheFileBeforeARun) {
   EXPECT_TRUE(OpenRecord(csv, {{"lot", "L2"}}, &error)) << error;
   EXPECT_FALSE(OpenRecord(csv, {{"operator", "ana"}}, &error));
   EXPECT_FALSE(OpenRecord(csv, {}, &error));
+  EXPECT_FALSE(OpenRecord(dir.file("twice.jsonl"), {{"lot", "L1"}, {"lot", "L2"}}, &error));
+  EXPECT_NE(error.find("lot given twice"), std::string::npos) << error;
   // A disk that is full: the record opens, the line is reported lost.
   ASSERT_TRUE(OpenRecord("/dev/full", {}, &error)) << error;
   EXPECT_FALSE(RecordDevice(DeviceOutcome{}, &error));
