@@ -14,6 +14,7 @@
 #include "protocol/frames.h"
 #include "protocol/run.h"
 #include "records/board_record.h"
+#include "records/device_span.h"
 #include "records/image_checksum.h"
 #include "serial/channel.h"
 #include "serial/port_names.h"
@@ -43,12 +44,6 @@ struct ViewState {
   int32_t framesAtPhase = 0;  // EEPROM progress: one frame a byte
   std::map<std::string, std::string> shown;  // the last text of each place
   std::string message;      // the last result or message text: the system's result text
-  // What a result counts from: the search's start, then the device's answer.
-  int64_t sinceUs = 0;
-  int64_t sinceUnixMs = 0;
-  bool deviceAnswered = false;
-  int32_t framesSince = 0, resendsSince = 0;
-  int64_t bytesOutSince = 0, bytesInSince = 0;
   std::vector<DeviceResult> results;
   ResultListener listener = nullptr;
 };
@@ -251,19 +246,8 @@ void OnSetBarPosition(BarHandle, int position) {
 
 void OnSetBarMaximum(BarHandle, int maximum) { state.barMaximum = maximum; }
 
-// The counters a result reports from: from the search's start, then from the device's answer.
-void TakeCounters() {
-  state.sinceUs = Now();
-  state.sinceUnixMs = UnixNowMs();
-  state.framesSince = FramesSent;
-  state.resendsSince = FramesResent;
-  state.bytesOutSince = LineBytesOut;
-  state.bytesInSince = LineBytesIn;
-}
-
 void DeviceFound() {
-  TakeCounters();
-  state.deviceAnswered = true;
+  BeginDeviceSpan(true);
   const DeviceInfoRecord& d = DeviceInfo;
   const char* label = ChipLabel(d.chipCode);
   json event = {{"event", "device"},     {"chip", HexByte(d.chipCode)},
@@ -288,13 +272,14 @@ void Result(int code) {
   DeviceResult r;
   r.code = code;
   r.text = state.message;
-  r.startUnixMs = state.sinceUnixMs;
-  r.elapsedSeconds = Seconds(Now() - state.sinceUs);
-  r.deviceAnswered = state.deviceAnswered;
-  r.frames = FramesSent - state.framesSince;
-  r.resends = FramesResent - state.resendsSince;
-  r.bytesOut = LineBytesOut - state.bytesOutSince;
-  r.bytesIn = LineBytesIn - state.bytesInSince;
+  const DeviceSpan span = DeviceSpanSoFar();
+  r.startUnixMs = span.startUnixMs;
+  r.elapsedSeconds = span.seconds;
+  r.deviceAnswered = span.deviceAnswered;
+  r.frames = span.frames;
+  r.resends = span.resends;
+  r.bytesOut = span.bytesOut;
+  r.bytesIn = span.bytesIn;
   state.results.push_back(r);
   EnterPhase(Phase::Idle);
   // The record first: a line it loses is said before the result, the run's last line.
@@ -376,8 +361,7 @@ void OnShowStep(EngineStep step) {
   switch (step) {
     case EngineStep::Searching:
       EnterPhase(Phase::Search);
-      TakeCounters();
-      state.deviceAnswered = false;
+      BeginDeviceSpan(false);
       Emit({{"event", "search"}, {"port", state.shown["port"]}});
       Human("Searching on " + state.shown["port"] + ": reset or power the device now");
       break;
@@ -451,7 +435,7 @@ void InstallCliView(const CliViewOptions& options) {
   state.human = options.json ? stderr : stdout;
   state.terminal = IsTerminal(state.human);
   state.startUs = Now();
-  TakeCounters();
+  BeginDeviceSpan(false);
   InstallEngineView(&cliView);
 }
 
@@ -503,6 +487,8 @@ void ReportFailure(const std::string& text, nlohmann::json fields) {
 }
 
 void ReportOutcome(int code, const std::string& text) {
+  // Found with no search or device under way: a span of its own.
+  if (state.phase == Phase::Idle) BeginDeviceSpan(false);
   if (!text.empty()) state.message = text;
   Result(code);
 }

@@ -29,13 +29,12 @@ void TMainForm::Update(ControlId bar, ControlId statusBar, const ControlId* imag
   const EngineSession session;
   if (!session) return;  // a stop or a result showed the start button while the engine runs
   PrepareUpdate();
+  NoteStartPressed();
   const int16_t found = UpdateDevices(BarHandleOf(bar), StatusBarHandleOf(statusBar),
                                       imageBar != nullptr ? BarHandleOf(*imageBar) : BarHandle::None);
   if (found != SearchFound) NoteSearchEnded(found);
   // A record that lost a line says so once the start has ended, never in the middle of it.
-  if (!RecordFailure().empty()) {
-    const std::string failure = RecordFailure();
-    ResetRecordFailure();
+  if (const std::string failure = TakeRecordFailure(); !failure.empty()) {
     kit::ShowMessageBox("The record did not take this device's line: " + failure,
                         Utf8OfLatin1(ApplicationTitle().c_str()), BoxIconError);
   }

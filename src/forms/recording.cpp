@@ -4,10 +4,9 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/identity.h"
-#include "platform/waiting.h"
-#include "protocol/frames.h"
 #include "protocol/run.h"
 #include "records/board_record.h"
+#include "records/device_span.h"
 #include "records/image_checksum.h"
 #include "records/outcome.h"
 #include "records/trace.h"
@@ -17,26 +16,9 @@
 
 namespace {
 
-// The update under way: since when, and the counters its line reports from (from the
-// search's start, then from the device's answer).
-struct Update {
-  int64_t sinceUs = 0;
-  int64_t sinceUnixMs = 0;
-  int32_t framesSince = 0;
-  int32_t resendsSince = 0;
-  bool deviceAnswered = false;
-  std::string message;
-};
-Update update;
+std::string message;  // the window's last message: the line's result text
 bool tracing = false;
 std::string recordFailure;
-
-void TakeCounters() {
-  update.sinceUs = MonotonicUs();
-  update.sinceUnixMs = UnixNowMs();
-  update.framesSince = FramesSent;
-  update.resendsSince = FramesResent;
-}
 
 std::string PortName() { return CurrentPort >= 0 ? "COM" + std::to_string(CurrentPort + 1) : "-----"; }
 
@@ -51,18 +33,19 @@ std::string UsbSerial(const std::string& port) {
 
 void Record(int code) {
   if (!Recording()) return;
+  const DeviceSpan span = DeviceSpanSoFar();
   DeviceOutcome o;
-  o.startUnixMs = update.sinceUnixMs;
-  o.durationSeconds = static_cast<double>(MonotonicUs() - update.sinceUs) / 1e6;
+  o.startUnixMs = span.startUnixMs;
+  o.durationSeconds = span.seconds;
   o.port = PortName();
   char device[512] = "";
   if (CurrentPort >= 0) PortDevicePath(CurrentPort, device, sizeof device);
   o.device = device;
   o.usbSerial = UsbSerial(o.port);
-  o.deviceAnswered = update.deviceAnswered;
-  o.frames = FramesSent - update.framesSince;
-  o.resends = FramesResent - update.resendsSince;
-  o.resultText = update.message;
+  o.deviceAnswered = span.deviceAnswered;
+  o.frames = span.frames;
+  o.resends = span.resends;
+  o.resultText = message;
   o.code = code;
   std::string error;
   if (!RecordDevice(o, &error)) recordFailure = error;
@@ -109,36 +92,30 @@ bool StartWindowRecording(const std::vector<std::string>& arguments, std::string
   return true;
 }
 
+void NoteStartPressed() { BeginDeviceSpan(false); }
+
 void NoteEngineStep(EngineStep step) {
-  switch (step) {
-    case EngineStep::Searching:
-      TakeCounters();
-      update.deviceAnswered = false;
-      break;
-    case EngineStep::DeviceFound:
-      TakeCounters();
-      update.deviceAnswered = true;
-      break;
-    case EngineStep::RunEnded:
-      // A device whose image this START wrote already is not a device of its own.
-      if (LastRunEnd != RunEnd::AlreadyWritten) Record(OutcomeOfRun(LastRunEnd));
-      break;
-    default: break;
-  }
+  NoteDeviceSpanStep(step);
+  // A device whose image this START wrote already is not a device of its own.
+  if (step == EngineStep::RunEnded && LastRunEnd != RunEnd::AlreadyWritten)
+    Record(OutcomeOfRun(LastRunEnd));
 }
 
-void NoteMessage(const char* text) { update.message = text != nullptr ? text : ""; }
+void NoteMessage(const char* text) { message = text != nullptr ? text : ""; }
 
 void NoteSearchEnded(int16_t searchResult) { Record(OutcomeOfSearch(searchResult)); }
 
-const std::string& RecordFailure() { return recordFailure; }
-
-void ResetRecordFailure() { recordFailure.clear(); }
+std::string TakeRecordFailure() {
+  std::string failure;
+  failure.swap(recordFailure);
+  return failure;
+}
 
 void ResetWindowRecording() {
   ResetRecord();
   if (tracing) EndTrace();
   tracing = false;
-  update = {};
+  ResetDeviceSpan();
+  message.clear();
   recordFailure.clear();
 }

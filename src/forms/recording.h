@@ -17,6 +17,9 @@
 // a record that cannot be opened or locked, a trace that cannot be written).
 bool StartWindowRecording(const std::vector<std::string>& arguments, std::string* error);
 
+// A START pressed: its line counts from here (a port that cannot be used ends it before any
+// search).
+void NoteStartPressed();
 // What the forms' view sees of an update: the engine's steps and the window's message.
 void NoteEngineStep(EngineStep step);
 void NoteMessage(const char* text);
@@ -24,9 +27,8 @@ void NoteMessage(const char* text);
 void NoteSearchEnded(int16_t searchResult);
 
 // Why the record could not take the last line, for the window to say so (empty when it
-// took every line); forgotten once said.
-const std::string& RecordFailure();
-void ResetRecordFailure();
+// took every line); forgotten once taken.
+std::string TakeRecordFailure();
 
 // No record and no trace, as at program start.
 void ResetWindowRecording();

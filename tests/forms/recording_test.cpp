@@ -52,10 +52,14 @@ TEST_F(WindowRecordTest, EachStartAppendsALineForItsDeviceOrForItsSearch) {
   silent.probes = {0xC6};  // a device that answers no probe of this window
   connect(silent);
   ASSERT_TRUE(kit.press(TForm5::Button1));
+  connect(Device());
+  ASSERT_TRUE(kit.press(TForm5::Button1));
+  link.setPortPresent(false);  // no search: the line is this START's, not the last device's
+  ASSERT_TRUE(kit.press(TForm5::Button1));
   ResetWindowRecording();
 
   const std::vector<std::string> lines = Lines(record);
-  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0].rfind("start,duration,port,device,usbSerial,release,program,action,chip", 0), 0u);
   EXPECT_NE(lines[0].find(",result,code,bench"), std::string::npos);
   const struct {
@@ -72,6 +76,9 @@ TEST_F(WindowRecordTest, EachStartAppendsALineForItsDeviceOrForItsSearch) {
     EXPECT_EQ(line.substr(line.size() - std::string(expected[i].ends).size()), expected[i].ends);
   }
   EXPECT_NE(lines[1].find(",0x48,18F26k80,5,2,MB02,9,"), std::string::npos);
+  const std::string& unusable = lines[4];
+  EXPECT_NE(unusable.find(",program,,,,,,,,0,0,"), std::string::npos) << unusable;
+  EXPECT_GE(unusable.substr(0, 23), lines[3].substr(0, 23));  // its own start
 }
 
 TEST_F(WindowRecordTest, BadOptionsAreRefusedWithTheirReason) {
