@@ -87,13 +87,6 @@ std::string Clock(int64_t us) {
   return text;
 }
 
-// A chip's name, as its label says it after "Found ".
-std::string ChipName(const char* label) {
-  const std::string text = label != nullptr ? label : "";
-  const std::string found = "Found ";
-  return text.rfind(found, 0) == 0 ? text.substr(found.size()) : text;
-}
-
 const char* PhaseName(Phase phase) {
   switch (phase) {
     case Phase::Search: return "search";
@@ -250,19 +243,19 @@ void DeviceFound() {
   BeginDeviceSpan(true);
   const DeviceInfoRecord& d = DeviceInfo;
   const char* label = ChipLabel(d.chipCode);
-  json event = {{"event", "device"},     {"chip", HexByte(d.chipCode)},
+  json event = {{"event", "device"},     {"chip", ChipCodeText(d.chipCode)},
                 {"bootloader", d.bootVersion}, {"vRecord", VRecordSeen},
                 {"board", d.boardId},    {"boardName", BoardName(d.boardId)},
                 {"preparation", d.preparation}};
-  event["label"] = label != nullptr ? json(ChipName(label)) : json(nullptr);
+  event["label"] = label != nullptr ? json(ChipName(d.chipCode)) : json(nullptr);
   Emit(event);
   char line[160];
   std::snprintf(line, sizeof line, "Device: chip %s (%s), bootloader %d, board %s, preparation 0x%02x",
-                HexByte(d.chipCode).c_str(), label != nullptr ? ChipName(label).c_str() : "unknown",
+                ChipCodeText(d.chipCode).c_str(), label != nullptr ? ChipName(d.chipCode).c_str() : "unknown",
                 d.bootVersion, BoardName(d.boardId), d.preparation);
   if (!VRecordSeen)
     std::snprintf(line, sizeof line, "Device: chip %s (old bootloader, no identification record)",
-                  HexByte(d.chipCode).c_str());
+                  ChipCodeText(d.chipCode).c_str());
   Human(line);
 }
 
@@ -316,7 +309,7 @@ void ReportChecks(const std::string& refusal) {
   std::snprintf(bootloader, sizeof bootloader, "bootloader version %d", d.bootVersion);
   const char* label = ChipLabel(d.chipCode);
   std::snprintf(chip, sizeof chip, "chip %s (%s): image slot %d, %d bytes, CRC-32 %s",
-                HexByte(d.chipCode).c_str(), label != nullptr ? ChipName(label).c_str() : "unknown",
+                ChipCodeText(d.chipCode).c_str(), label != nullptr ? ChipName(d.chipCode).c_str() : "unknown",
                 LastRunSlot, CurrentImage.imageLength, ChosenImageChecksum().c_str());
   std::snprintf(hardware, sizeof hardware, "board %d (%s), preparation 0x%02x", d.boardId,
                 BoardName(d.boardId), d.preparation);
@@ -531,8 +524,3 @@ void PassOnEvent(const std::string& line) {
 
 FILE* HumanStream() { return state.human; }
 
-std::string HexByte(unsigned value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02x", value & 0xFF);
-  return text;
-}

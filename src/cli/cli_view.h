@@ -74,7 +74,5 @@ void PassOnEvent(const std::string& line);
 // Where human text goes: standard output, or standard error with JSON Lines.
 FILE* HumanStream();
 
-// A byte as the tool writes chip codes: "0x48".
-std::string HexByte(unsigned value);
 // What an exit code means, in words ("programmed", "refused, the device is untouched" ...).
 const char* Meaning(int code);

@@ -73,7 +73,7 @@ bool ReadPortRequest(const std::string& text, PortRequest* out, std::string* err
 PortRequest RememberedPortRequest(int index) {
   PortRequest request;
   request.index = index;
-  request.text = index >= 0 ? "COM" + std::to_string(index + 1) : "-----";
+  request.text = ComName(index);
   return request;
 }
 

@@ -151,8 +151,8 @@ void ListImages() {
       for (int code = 0; code < 256; ++code) {
         const char* label = ChipLabel(static_cast<uint8_t>(code));
         if (label == nullptr || SlotOfChip(static_cast<uint8_t>(code)) != slot) continue;
-        chips += (chips.empty() ? "" : ", ") + HexByte(code) + " " + std::string(label).substr(6);
-        codes.push_back(HexByte(code));
+        chips += (chips.empty() ? "" : ", ") + ChipCodeText(static_cast<uint8_t>(code)) + " " + ChipName(static_cast<uint8_t>(code));
+        codes.push_back(ChipCodeText(static_cast<uint8_t>(code)));
       }
       const int eeprom = s.eepromLength > 1 ? s.eepromLength : 0;
       char line[256];

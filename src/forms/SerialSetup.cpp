@@ -1,26 +1,12 @@
 #include "forms/SerialSetup.h"
 
-#include <cstdio>
 #include <string>
 
 #include "forms/forms.h"
 #include "forms/port_entry.h"
 #include "forms/session.h"
 #include "serial/port_discovery.h"
-
-namespace {
-
-// ASCII letters compared without regard to case (port names are ASCII).
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
-}  // namespace
+#include "serial/port_names.h"
 
 TForm3::TForm3() { Form3 = this; }
 
@@ -48,11 +34,10 @@ void TForm3::FillPortLists() {
 }
 
 int16_t TForm3::FindPortEntry(int16_t port) {
-  char text[16];
-  std::snprintf(text, sizeof text, "COM%d", port + 1);
   const int count = kit::ItemCount(ComboBox2);
   for (int i = 0; i < count; ++i)
-    if (SameIgnoringCase(kit::ItemText(ComboBox2, i), text)) return static_cast<int16_t>(i);
+    if (port >= 0 && ComNameIndex(kit::ItemText(ComboBox2, i).c_str()) == port)
+      return static_cast<int16_t>(i);
   return 0;
 }
 

@@ -20,8 +20,6 @@ std::string message;  // the window's last message: the line's result text
 bool tracing = false;
 std::string recordFailure;
 
-std::string PortName() { return CurrentPort >= 0 ? "COM" + std::to_string(CurrentPort + 1) : "-----"; }
-
 // The USB serial number of the selected port, where the system knows it.
 std::string UsbSerial(const std::string& port) {
   std::vector<PortCandidate> ports;
@@ -37,7 +35,7 @@ void Record(int code) {
   DeviceOutcome o;
   o.startUnixMs = span.startUnixMs;
   o.durationSeconds = span.seconds;
-  o.port = PortName();
+  o.port = ComName(CurrentPort);
   char device[512] = "";
   if (CurrentPort >= 0) PortDevicePath(CurrentPort, device, sizeof device);
   o.device = device;
@@ -86,7 +84,7 @@ bool StartWindowRecording(const std::vector<std::string>& arguments, std::string
     if (!OpenRecord(recordPath, tags, error)) return false;
   }
   if (!tracePath.empty()) {
-    if (!StartTrace(tracePath, DisplayIdentity(), PortName(), error)) return false;
+    if (!StartTrace(tracePath, DisplayIdentity(), ComName(CurrentPort), error)) return false;
     tracing = true;
   }
   return true;

@@ -1,6 +1,7 @@
 #include "protocol/chip.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "catalogue/build_data.h"
@@ -75,6 +76,19 @@ bool IsWideChip(uint8_t chipCode) { return chipCode >= 0xFC && chipCode <= 0xFE;
 const char* ChipLabel(uint8_t chipCode) {
   const Chip* c = FindChip(chipCode);
   return c != nullptr ? c->label : nullptr;
+}
+
+std::string ChipName(uint8_t chipCode) {
+  const char* label = ChipLabel(chipCode);
+  if (label == nullptr) return "";
+  const std::string text = label;
+  return text.rfind("Found ", 0) == 0 ? text.substr(6) : text;
+}
+
+std::string ChipCodeText(uint8_t chipCode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02x", chipCode);
+  return text;
 }
 
 bool ChipGeometry(uint8_t chipCode, uint8_t bootVersion) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "view/view.h"
 
@@ -25,6 +26,10 @@ extern int32_t BlockSize;      // data bytes per block frame
 bool ChipGeometry(uint8_t chipCode, uint8_t bootVersion);
 // The label shown for a chip code ("Found 258"), or nullptr for an unknown code.
 const char* ChipLabel(uint8_t chipCode);
+// The chip's name as its label says it after "Found " ("18F26k80"); empty for an unknown code.
+std::string ChipName(uint8_t chipCode);
+// A chip code as records and the headless tool write it: "0x48".
+std::string ChipCodeText(uint8_t chipCode);
 bool IsWideChip(uint8_t chipCode);  // PIC24 / dsPIC33: 0xFC, 0xFD, 0xFE
 
 // The chip step of the programming run: geometry and the image's limits. False: refused

@@ -46,20 +46,6 @@ bool ValidKey(const std::string& key) {
   return true;
 }
 
-std::string HexByte(unsigned value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02x", value & 0xFF);
-  return text;
-}
-
-// A chip's name as its label says it after "Found ".
-std::string ChipName(uint8_t code) {
-  const char* label = ChipLabel(code);
-  if (label == nullptr) return "";
-  const std::string text = label;
-  return text.rfind("Found ", 0) == 0 ? text.substr(6) : text;
-}
-
 // The line's values by column (nulls where nothing is known), tags last.
 nlohmann::ordered_json LineOf(const DeviceOutcome& o) {
   using nlohmann::json;
@@ -74,7 +60,7 @@ nlohmann::ordered_json LineOf(const DeviceOutcome& o) {
   line["action"] = o.identifyOnly ? "identify" : "program";
   const bool known = o.deviceAnswered;
   const std::string name = known ? ChipName(DeviceInfo.chipCode) : "";
-  line["chip"] = known ? json(HexByte(DeviceInfo.chipCode)) : json(nullptr);
+  line["chip"] = known ? json(ChipCodeText(DeviceInfo.chipCode)) : json(nullptr);
   line["chipName"] = name.empty() ? json(nullptr) : json(name);
   line["bootloader"] = known && VRecordSeen ? json(DeviceInfo.bootVersion) : json(nullptr);
   line["board"] = known ? json(DeviceInfo.boardId) : json(nullptr);

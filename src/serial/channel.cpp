@@ -1,7 +1,6 @@
 #include "serial/channel.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -202,12 +201,7 @@ void PumpWait(int milliseconds) {
 }
 
 void ShowPortStatus(StatusBarHandle statusBar) {
-  char text[16];
-  if (CurrentPort < 0)
-    std::snprintf(text, sizeof text, "-----");
-  else
-    std::snprintf(text, sizeof text, "COM%d", CurrentPort + 1);
-  SetStatusText(statusBar, PortPanel, text);
+  SetStatusText(statusBar, PortPanel, ComName(CurrentPort).c_str());
 }
 
 SerialHandle CurrentPortHandle() {

@@ -1,6 +1,8 @@
 // What both platforms' port namespaces share.
 #include "serial/port_names.h"
 
+std::string ComName(int index) { return index >= 0 ? "COM" + std::to_string(index + 1) : "-----"; }
+
 int ComNameIndex(const char* name) {
   if (name == nullptr) return -1;
   for (int i = 0; i < 3; ++i) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // A device path the front end gives a port index for this process (the headless tool's
 // --port /dev/...): that index names the device, before the ports folder and the fixed
@@ -37,3 +38,6 @@ int FixedPortIndex(const char* devicePath);
 // zeros and of at most ComNameMaxDigits digits): n - 1; -1 for any other text.
 constexpr int ComNameMaxDigits = 6;
 int ComNameIndex(const char* name);
+// The name of a port index, "COM<index + 1>", or "-----" for no port (a negative index), as
+// the port panel shows it.
+std::string ComName(int index);
