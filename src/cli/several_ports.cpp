@@ -11,8 +11,10 @@
 #include "cli/port_display.h"
 #include "platform/stop_requests.h"
 #include "platform/terminal.h"
+#include "platform/text.h"
 #include "platform/worker_process.h"
 #include "records/board_record.h"
+#include "serial/port_names.h"
 
 namespace {
 
@@ -59,7 +61,7 @@ bool CheckCommand(const CliOptions& options, std::string* error) {
     if (!ReadPortRequest(text, &request, error)) return false;
     const PortPlace place = LocatePort(request);
     std::string key = place.found == PortFound::Here ? place.device : "";
-    if (key.empty() && request.index >= 0) key = "COM" + std::to_string(request.index + 1);
+    if (key.empty() && request.index >= 0) key = ComName(request.index);
     if (key.empty()) continue;
     const auto [at, added] = devices.emplace(key, text);
     if (!added) {
@@ -75,7 +77,7 @@ bool CheckCommand(const CliOptions& options, std::string* error) {
   for (const std::string& text : options.ports) {
     if (options.trace.empty()) break;
     const std::string path = PortTracePath(options.trace, text);
-    FILE* file = std::fopen(path.c_str(), "w");
+    FILE* file = OpenFile(path, "w");
     if (file == nullptr) {
       *error = "cannot write " + path;
       return false;

@@ -5,31 +5,15 @@
 
 #include <windows.h>
 
-#include <vector>
+#include "platform/text.h"
+#include "platform/wide_text.h"
 
 namespace {
 
 constexpr int LockRetryMs = 2;
 
-std::wstring Wide(const std::string& utf8) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-  if (n <= 0) return L"";
-  std::vector<wchar_t> text(static_cast<size_t>(n));
-  MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, text.data(), n);
-  return text.data();
-}
-
-std::string SystemText(DWORD code) {
-  char text[256] = "";
-  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                 text, sizeof text, nullptr);
-  std::string s = text;
-  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == '.')) s.pop_back();
-  return s.empty() ? "error " + std::to_string(code) : s;
-}
-
 int Fail(const std::string& what, const std::string& path, DWORD code, std::string* error) {
-  if (error != nullptr) *error = what + " " + path + ": " + SystemText(code);
+  if (error != nullptr) *error = what + " " + path + ": " + SystemErrorText(static_cast<int>(code));
   return -1;
 }
 
@@ -40,7 +24,7 @@ void Release(HANDLE h) {
 }
 
 HANDLE OpenLocked(const std::string& path, int lockTimeoutMs, std::string* error) {
-  const HANDLE h = CreateFileW(Wide(path).c_str(), FILE_APPEND_DATA | GENERIC_READ,
+  const HANDLE h = CreateFileW(WideText(path).c_str(), FILE_APPEND_DATA | GENERIC_READ,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {

@@ -1,5 +1,5 @@
 // Stop requests on Windows: the console's control events through a handler that only
-// counts, and the worker's standard input (an anonymous pipe) peeked without blocking.
+// counts (and holds a closing console until the run has stopped), and the worker's standard input (an anonymous pipe) peeked without blocking.
 #include "platform/stop_requests.h"
 
 #include <windows.h>
@@ -17,9 +17,18 @@ int inputRequests = 0;
   ExitProcess(static_cast<UINT>(atOnceCode));
 }
 
-BOOL WINAPI OnConsoleStop(DWORD) {
-  if (InterlockedCompareExchange(&signalled, 1, 0) == 0 && inputRequests == 0) return TRUE;
-  ExitAtOnce();
+BOOL WINAPI OnConsoleStop(DWORD event) {
+  // A worker's stops come from its parent, which sees the same console: counting the console's
+  // event too would make one stop two, the request to end at once.
+  if (!watchingInput &&
+      (InterlockedCompareExchange(&signalled, 1, 0) != 0 || inputRequests > 0))
+    ExitAtOnce();
+  // A closing console (or session) ends the process as soon as this handler returns: it
+  // waits here instead while the run stops at its next wait and ends the process itself,
+  // within the time the system allows.
+  if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
+    Sleep(INFINITE);
+  return TRUE;
 }
 
 void ReadStopInput() {

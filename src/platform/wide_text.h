@@ -1,4 +1,4 @@
-// Texts cross the widget kit as UTF-8; Windows takes UTF-16 (the W functions).
+// On Windows only: the program's texts are UTF-8, Windows takes UTF-16 (the W functions).
 #pragma once
 
 #include <string>

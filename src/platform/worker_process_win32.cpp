@@ -1,10 +1,12 @@
-// Workers on Windows: CreateProcess of the program's own executable with anonymous pipes as
+// Workers on Windows: CreateProcessW of the program's own executable with anonymous pipes as
 // its standard input and output, in a process group of its own (which keeps the console's
 // Ctrl+C from it). Anonymous pipes have no waiting for several at once: their output is
 // peeked in short steps.
 #include "platform/worker_process.h"
 
 #include <windows.h>
+
+#include "platform/wide_text.h"
 
 namespace {
 
@@ -44,9 +46,11 @@ std::string Failure(const char* what) {
 
 int StartWorker(const std::string& argv0, const std::vector<std::string>& args, Worker* out,
                 std::string* error) {
-  char exe[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(nullptr, exe, sizeof exe);
-  if (length == 0 || length >= sizeof exe) {
+  // Wide, as the arguments are UTF-8 (a record path or tag in any language reaches the
+  // worker as given), and long enough for any path.
+  std::wstring exe(32768, L'\0');
+  const DWORD length = GetModuleFileNameW(nullptr, exe.data(), static_cast<DWORD>(exe.size()));
+  if (length == 0 || length >= exe.size()) {
     *error = Failure("cannot find the program's own file");
     return -1;
   }
@@ -71,14 +75,15 @@ int StartWorker(const std::string& argv0, const std::vector<std::string>& args, 
 
   std::string commandLine = Quoted(argv0);
   for (const std::string& a : args) commandLine += " " + Quoted(a);
-  STARTUPINFOA startup{};
+  std::wstring wideCommandLine = WideText(commandLine);
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = inRead;
   startup.hStdOutput = outWrite;
   startup.hStdError = errorHandle;
   PROCESS_INFORMATION process{};
-  const BOOL started = CreateProcessA(exe, commandLine.data(), nullptr, nullptr, TRUE,
+  const BOOL started = CreateProcessW(exe.c_str(), wideCommandLine.data(), nullptr, nullptr, TRUE,
                                       CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup,
                                       &process);
   if (!started) *error = Failure("cannot start a worker");

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/serial_device.h"
+#include "platform/text.h"
 #include "platform/waiting.h"
 
 namespace {
@@ -49,7 +50,7 @@ int TracedWrite(SerialHandle h, const uint8_t* bytes, int count, int timeoutMs) 
 
 bool StartTrace(const std::string& path, const std::string& identity, const std::string& port,
                 std::string* error) {
-  traceFile = std::fopen(path.c_str(), "w");
+  traceFile = OpenFile(path, "w");
   if (traceFile == nullptr) {
     *error = "cannot write " + path + ": " + std::strerror(errno);
     return false;

@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "platform/process_arguments.h"
+#include "platform/text.h"
 
 UdpDataHandler* UdpListener;
 
@@ -32,14 +33,6 @@ void CloseSocket(Socket s) { closesocket(s); }
 int Poll(Socket s, int ms) {
   WSAPOLLFD p{s, POLLRDNORM, 0};
   return WSAPoll(&p, 1, ms);
-}
-std::string ErrorText(int code) {
-  char text[256] = "";
-  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                 static_cast<DWORD>(code), 0, text, sizeof text, nullptr);
-  std::string s = text;
-  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == '.')) s.pop_back();
-  return s;
 }
 // Winsock is started once for the process and left to end with it.
 bool StartSockets() {
@@ -59,7 +52,6 @@ int Poll(Socket s, int ms) {
   pollfd p{s, POLLIN, 0};
   return poll(&p, 1, ms);
 }
-std::string ErrorText(int code) { return std::strerror(code); }
 bool StartSockets() { return true; }
 bool NoIPv6(int code) { return code == EAFNOSUPPORT; }
 #endif
@@ -127,7 +119,7 @@ bool UdpDataHandler::activate(std::string* error) {
   const Socket s = StartSockets() ? Bind(port_, &code) : NoSocket;
   bound_ = s != NoSocket;
   if (!bound_) {
-    error_ = code != 0 ? ErrorText(code) : "The network could not be started";
+    error_ = code != 0 ? SystemErrorText(code) : "The network could not be started";
     if (error != nullptr) *error = error_;
     return false;
   }

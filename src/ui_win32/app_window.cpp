@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "forms/forms.h"
+#include "platform/wide_text.h"
 #include "ui_win32/form_windows.h"
-#include "ui_win32/text.h"
 
 namespace {
 

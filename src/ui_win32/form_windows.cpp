@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "forms/forms.h"
+#include "platform/wide_text.h"
 #include "ui_win32/paint.h"
-#include "ui_win32/text.h"
 #include "view/colours.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include <vector>
 
+#include "platform/wide_text.h"
 #include "ui_win32/app_window.h"
 #include "ui_win32/form_windows.h"
 #include "ui_win32/paint.h"
-#include "ui_win32/text.h"
 #include "view/colours.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "forms/designs.h"
 #include "forms/forms.h"
 #include "forms/program.h"
+#include "platform/wide_text.h"
 #include "settings/settings.h"
 #include "support/memory_stores.h"
 #include "ui_win32/win32_kit.h"
@@ -30,16 +31,6 @@ void ResetEverything() {
   InstallMemorySettings();
   InstallListedPorts();
   HandleMessages();
-}
-
-std::string Utf8(const std::wstring& wide) {
-  if (wide.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
-                                    0, nullptr, nullptr);
-  std::string s(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), s.data(), n, nullptr,
-                      nullptr);
-  return s;
 }
 
 }  // namespace
@@ -77,7 +68,7 @@ HWND W(ControlId control) {
 std::string WindowText(HWND window) {
   std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
   text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-  return Utf8(text);
+  return Utf8Text(text);
 }
 
 std::string TextOf(ControlId control) { return WindowText(W(control)); }
@@ -88,7 +79,7 @@ std::string PanelText(ControlId statusBar, int panel) {
   std::wstring text(static_cast<size_t>(LOWORD(length)) + 1, L'\0');
   SendMessageW(bar, SB_GETTEXTW, static_cast<WPARAM>(panel), reinterpret_cast<LPARAM>(text.data()));
   text.resize(LOWORD(length));
-  return Utf8(text);
+  return Utf8Text(text);
 }
 
 int BarPosition(ControlId bar) { return static_cast<int>(SendMessageW(W(bar), PBM_GETPOS, 0, 0)); }
