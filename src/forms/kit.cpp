@@ -29,7 +29,6 @@ auto Ask(Op WidgetKit::*op, Args&&... args) {
 }  // namespace
 
 void InstallWidgetKit(const WidgetKit* kit) { installedKit = kit; }
-const WidgetKit* InstalledWidgetKit() { return installedKit; }
 
 namespace kit {
 

@@ -122,7 +122,6 @@ struct WidgetKit {
 
 // Installs a kit; nullptr: none.
 void InstallWidgetKit(const WidgetKit* kit);
-const WidgetKit* InstalledWidgetKit();
 
 // The installed kit's operations (nothing happens without a kit).
 namespace kit {

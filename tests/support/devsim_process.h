@@ -45,8 +45,6 @@ class DevsimProcess {
   // The port it linked, e.g. "COM1", and the pty the link points to, e.g. "/dev/pts/7".
   const std::string& port() const { return port_; }
   const std::string& ptsPath() const { return ptsPath_; }
-  // The port link, e.g. ".../ports/COM1", when the ports folder was given.
-  std::string linkPath() const { return options_.portsDir + "/" + port_; }
 
   // Files in the output folder; empty without one. With several chips device k (from 1)
   // writes its own dump.

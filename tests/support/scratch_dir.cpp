@@ -16,6 +16,7 @@ ScratchDir::~ScratchDir() {
 }
 
 std::string ScratchDir::folder(const std::string& name) const {
+  if (path_.empty()) return {};  // no scratch folder: never a folder at the root
   std::error_code ignored;
   std::filesystem::create_directories(file(name), ignored);
   std::filesystem::permissions(file(name), std::filesystem::perms::owner_all, ignored);

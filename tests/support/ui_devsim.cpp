@@ -1,7 +1,6 @@
 #include "support/ui_devsim.h"
 
 #include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QMainWindow>
 #include <QProgressBar>
@@ -11,7 +10,6 @@
 #include "forms/loader_form.h"
 #include "forms/updater_form.h"
 #include "forms/upgrade_form.h"
-#include "settings/settings.h"
 #include "ui_qt/status_bar.h"
 
 const char* KindName(MainWindow kind) {
@@ -39,17 +37,11 @@ bool MainWindowUnderTest::startOffered() const {
 }
 
 MainWindowUnderTest UiDevsimTest::open(MainWindow kind) {
-  MainWindowUnderTest w{kind, nullptr, nullptr, nullptr, nullptr, 0, FormId::Form1};
+  MainWindowUnderTest w{kind, nullptr, nullptr, nullptr, nullptr, FormId::Form1};
   switch (kind) {
-    case MainWindow::Upgrade:
-      w = {kind, nullptr, nullptr, nullptr, nullptr, UpgradeSettings, FormId::Form5};
-      break;
-    case MainWindow::Updater:
-      w = {kind, nullptr, nullptr, nullptr, nullptr, UpdaterSettings, FormId::Form1};
-      break;
-    case MainWindow::Loader:
-      w = {kind, nullptr, nullptr, nullptr, nullptr, LoaderSettings, FormId::Form6};
-      break;
+    case MainWindow::Upgrade: w.form = FormId::Form5; break;
+    case MainWindow::Updater: w.form = FormId::Form1; break;
+    case MainWindow::Loader: w.form = FormId::Form6; break;
     case MainWindow::None: return w;
   }
   w.window = qobject_cast<QMainWindow*>(UiTest::open(w.form));
@@ -79,25 +71,3 @@ DevsimProcess& UiDevsimTest::startDevice(std::vector<std::string> args, const st
   return *devices_.back();
 }
 
-void UiDevsimTest::linkNowhere(const std::string& port) {
-  const std::string link = portsDir() + "/" + port;
-  QFile::remove(QString::fromStdString(link));
-  EXPECT_TRUE(QFile::link(QString::fromStdString(tempPath("no-such-device")),
-                          QString::fromStdString(link)));
-}
-
-OnceWhen::OnceWhen(std::function<bool()> condition, std::function<void()> action)
-    : condition_(std::move(condition)), action_(std::move(action)) {
-  timer_.setInterval(1);
-  QObject::connect(&timer_, &QTimer::timeout, this, [this] {
-    if (fired_ || !condition_()) return;
-    fired_ = true;
-    timer_.stop();
-    action_();
-  });
-  timer_.start();
-}
-
-std::string FrameNumber(int k) {
-  return "\"device\":1,\"frame\":" + std::to_string(k) + ",\"kind\"";
-}

@@ -3,11 +3,8 @@
 // simulator's transcript and dumps show what reached the device.
 #pragma once
 
-#include <QObject>
-#include <QTimer>
+#include <QString>
 
-#include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,7 +29,6 @@ struct MainWindowUnderTest {
   QPushButton* start;  // "START", "&Update", "Update FW"
   QPushButton* stop;   // "STOP", "&Stop", "Abort"
   QProgressBar* bar;   // the bar of searches and runs
-  uint8_t settingsRoot;
   FormId form;
   // The window's result or message: the Upgrade's message panel, the Updater's result
   // line, the Loader's message line.
@@ -44,11 +40,6 @@ struct MainWindowUnderTest {
 class UiDevsimTest : public UiTest {
  protected:
   void TearDown() override;
-  // A fresh start within one test, for tables of whole runs.
-  void restart() {
-    TearDown();
-    SetUp();
-  }
 
   // Creates and shows a main window as the start-up does (the Updater as main window).
   MainWindowUnderTest open(MainWindow kind);
@@ -56,8 +47,6 @@ class UiDevsimTest : public UiTest {
   // A simulator on a port of the test's ports folder, its files in a folder of its own.
   // The test fails (and the result is not usable) when it does not get ready.
   DevsimProcess& startDevice(std::vector<std::string> args, const std::string& port = "COM1");
-  // A port link that leads nowhere: that port has no device (rather than the fixed table's).
-  void linkNowhere(const std::string& port);
 
  private:
   std::vector<std::unique_ptr<DevsimProcess>> devices_;
@@ -70,23 +59,3 @@ class VirtualTimeTest : public UiDevsimTest {
  protected:
   SimLink link;
 };
-
-// Runs an action once, from the event loop that the engine's waits process, as soon as a
-// condition holds: how a test presses a button in the middle of a search or run.
-class OnceWhen : public QObject {
- public:
-  OnceWhen(std::function<bool()> condition, std::function<void()> action);
-  bool fired() const { return fired_; }
-
- private:
-  std::function<bool()> condition_;
-  std::function<void()> action_;
-  QTimer timer_;
-  bool fired_ = false;
-};
-
-// Transcript lines of the frames that carry data: blocks, the final block, EEPROM bytes.
-inline const char* const BlockFrame = "\"kind\":\"block\"";
-inline const char* const EepromFrame = "\"kind\":\"eeprom\"";
-// The transcript line of numbered frame k of the first device.
-std::string FrameNumber(int k);
