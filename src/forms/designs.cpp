@@ -1,5 +1,7 @@
 #include "forms/designs.h"
 
+#include <algorithm>
+
 #include "view/colours.h"
 
 namespace {
@@ -128,4 +130,46 @@ const ControlDesign* DesignOf(ControlId control) {
   for (const ControlDesign& design : DesignOf(control.form).controls)
     if (design.name == control.control) return &design;
   return nullptr;
+}
+
+Size DesignedParentSize(FormId form, const ControlDesign& control) {
+  if (control.parent == Control::Self) return {DesignOf(form).clientWidth, DesignOf(form).clientHeight};
+  const ControlDesign* panel = DesignOf({form, control.parent});
+  return panel != nullptr ? Size{panel->bounds.width, panel->bounds.height} : Size{};
+}
+
+Rect Anchored(Rect base, Size baseParent, Size parent, uint8_t anchors) {
+  const int dx = parent.width - baseParent.width;
+  const int dy = parent.height - baseParent.height;
+  Rect r = base;
+  if ((anchors & AnchorRight) != 0) {
+    if ((anchors & AnchorLeft) != 0)
+      r.width += dx;
+    else
+      r.left += dx;
+  }
+  if ((anchors & AnchorBottom) != 0) {
+    if ((anchors & AnchorTop) != 0)
+      r.height += dy;
+    else
+      r.top += dy;
+  }
+  return r;
+}
+
+double PanelScale(double averageLetterWidth) {
+  constexpr double DesignedAverageLetterWidth = 6.0;
+  return std::max(1.0, averageLetterWidth / DesignedAverageLetterWidth);
+}
+
+std::vector<Control> TabOrder(const FormDesign& form) {
+  std::vector<const ControlDesign*> tabbed;
+  for (const ControlDesign& control : form.controls)
+    if (control.tabOrder >= 0) tabbed.push_back(&control);
+  std::stable_sort(tabbed.begin(), tabbed.end(), [](const ControlDesign* a, const ControlDesign* b) {
+    return a->tabOrder < b->tabOrder;
+  });
+  std::vector<Control> order;
+  for (const ControlDesign* control : tabbed) order.push_back(control->name);
+  return order;
 }

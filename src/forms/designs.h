@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "forms/kit.h"
 
@@ -76,6 +77,29 @@ struct FormDesign {
 const FormDesign& DesignOf(FormId form);
 // A control's design in its form; nullptr when the form has no such control.
 const ControlDesign* DesignOf(ControlId control);
+
+// The layout rules every kit follows.
+struct Size {
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const Size&, const Size&) = default;
+};
+// The size a control's design is laid out on: its form's client area, or its panel.
+Size DesignedParentSize(FormId form, const ControlDesign& control);
+// A control placed at base when its parent was baseParent keeps its distances to the
+// anchored sides of a parent that is now parent; anchored on both opposite sides, it grows
+// with the parent.
+Rect Anchored(Rect base, Size baseParent, Size parent, uint8_t anchors);
+// The controls of a form with a designed tab order, in that order.
+std::vector<Control> TabOrder(const FormDesign& form);
+// Status panels were designed for the design platform's 8-point font, whose letters A-Z and
+// a-z are 6 pixels wide on average at 96 dots per inch. A bar whose font has wider letters
+// widens its panels alike, so that their texts fit as designed; never narrower than designed.
+// The scale for a font whose letters are averageLetterWidth wide at 96 dots per inch.
+constexpr const char* PanelMeasureLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+constexpr int PanelMeasureLetterCount = 52;
+double PanelScale(double averageLetterWidth);
+
 // The forms there are, in the order the start-up creates them.
 constexpr std::array<FormId, 5> AllForms = {FormId::Form5, FormId::Form6, FormId::Form1,
                                             FormId::Form3, FormId::Form4};

@@ -65,23 +65,11 @@ constexpr const char* BaseParentProperty = "tarvikBaseParent";
 QRect Anchored(const QWidget* child, const QSize& parentSize) {
   const QRect base = child->property(BaseRectProperty).toRect();
   const QSize baseParent = child->property(BaseParentProperty).toSize();
-  const int anchors = child->property(AnchorsProperty).toInt();
-  const int dx = parentSize.width() - baseParent.width();
-  const int dy = parentSize.height() - baseParent.height();
-  QRect r = base;
-  if ((anchors & AnchorRight) != 0) {
-    if ((anchors & AnchorLeft) != 0)
-      r.setWidth(base.width() + dx);
-    else
-      r.moveLeft(base.left() + dx);
-  }
-  if ((anchors & AnchorBottom) != 0) {
-    if ((anchors & AnchorTop) != 0)
-      r.setHeight(base.height() + dy);
-    else
-      r.moveTop(base.top() + dy);
-  }
-  return r;
+  const Rect r = ::Anchored({base.left(), base.top(), base.width(), base.height()},
+                            {baseParent.width(), baseParent.height()},
+                            {parentSize.width(), parentSize.height()},
+                            static_cast<uint8_t>(child->property(AnchorsProperty).toInt()));
+  return {r.left, r.top, r.width, r.height};
 }
 
 // Places a control (or places it anew) at a rectangle of its parent as it is now.
@@ -263,11 +251,8 @@ QWidget* MakeControl(const ControlDesign& design, FormId form, QWidget* parent) 
   // Designs are laid out on the designed client size; a wider client moves or stretches
   // the anchored controls.
   widget->setProperty(BaseRectProperty, place);
-  widget->setProperty(BaseParentProperty,
-                      design.parent == Control::Self
-                          ? QSize(DesignOf(form).clientWidth, DesignOf(form).clientHeight)
-                          : QSize(DesignOf({form, design.parent})->bounds.width,
-                                  DesignOf({form, design.parent})->bounds.height));
+  const Size baseParent = DesignedParentSize(form, design);
+  widget->setProperty(BaseParentProperty, QSize(baseParent.width, baseParent.height));
   widget->setGeometry(Anchored(widget, parent->size()));
   if (!design.visible) widget->hide();
   return widget;
@@ -285,14 +270,10 @@ void MakeControls(const FormDesign& design, QWidget* client) {
       Slot({design.id, control.name}) = widget;
   }
   // The Tab key's order, where designed.
-  std::vector<const ControlDesign*> tabbed;
-  for (const ControlDesign& control : design.controls)
-    if (control.tabOrder >= 0) tabbed.push_back(&control);
-  std::sort(tabbed.begin(), tabbed.end(),
-            [](const ControlDesign* a, const ControlDesign* b) { return a->tabOrder < b->tabOrder; });
+  const std::vector<Control> tabbed = TabOrder(design);
   for (size_t i = 1; i < tabbed.size(); ++i)
-    QWidget::setTabOrder(qobject_cast<QWidget*>(Slot({design.id, tabbed[i - 1]->name}).data()),
-                         qobject_cast<QWidget*>(Slot({design.id, tabbed[i]->name}).data()));
+    QWidget::setTabOrder(qobject_cast<QWidget*>(Slot({design.id, tabbed[i - 1]}).data()),
+                         qobject_cast<QWidget*>(Slot({design.id, tabbed[i]}).data()));
 }
 
 // A main window: fixed frame, menu bar, client area, status bar. The client area is of the

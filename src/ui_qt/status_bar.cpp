@@ -6,17 +6,9 @@
 #include <QTextDocument>
 #include <cmath>
 
+#include "forms/designs.h"
+
 namespace {
-
-// The average width of the letters A-Z and a-z (the measure the design's platform lays its
-// dialogs out by) of the designed 8-point font at 96 dpi, in pixels.
-constexpr double DesignedAverageLetterWidth = 6.0;
-
-const QString& Letters() {
-  static const QString letters =
-      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-  return letters;
-}
 
 bool TextFits(const QLabel* label, const QString& text) {
   return label->fontMetrics().horizontalAdvance(text) <= label->contentsRect().width();
@@ -25,8 +17,8 @@ bool TextFits(const QLabel* label, const QString& text) {
 }  // namespace
 
 double DesignedFontScale(const QFont& font) {
-  const double average = QFontMetricsF(font).horizontalAdvance(Letters()) / Letters().size();
-  return average / DesignedAverageLetterWidth;
+  const QString letters = QString::fromLatin1(PanelMeasureLetters);
+  return PanelScale(QFontMetricsF(font).horizontalAdvance(letters) / letters.size());
 }
 
 int ScaledPanelWidth(int designedWidth, const QFont& font) {

@@ -7,9 +7,8 @@
 class QFont;
 class QLabel;
 
-// The designed panel widths were made for the designed 8-point font. A panel is as much
-// wider or narrower as the font it shows is: the designed width times the ratio of the
-// font's average letter width to the designed font's, so that the bar keeps its proportions.
+// The designed panel widths, scaled to the font a panel shows (as the forms' designs say:
+// PanelScale), so that the bar keeps its proportions and its texts fit.
 double DesignedFontScale(const QFont& font);
 int ScaledPanelWidth(int designedWidth, const QFont& font);
 

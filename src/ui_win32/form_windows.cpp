@@ -122,23 +122,15 @@ void LayOut(KitForm& form, Control parent) {
     if (control.design != nullptr && control.design->parent == parent) MoveControl(form, control);
 }
 
-// The panels' widths are designed for the 8-point sans-serif font of the design's platform,
-// whose letters are 6 pixels wide on average at 96 dots per inch; a status bar's font with
-// wider letters widens its panels alike, so their texts fit as designed.
-constexpr double DesignedAverageLetterWidth = 6.0;
-
+// The panels' scale for the status bar's font, measured at the bar's density.
 double PanelScale(HWND bar, unsigned dpi) {
-  static const wchar_t letters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-  constexpr int count = static_cast<int>(std::size(letters)) - 1;
   HDC dc = GetDC(bar);
   HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(bar, WM_GETFONT, 0, 0)));
   SIZE size{};
-  GetTextExtentPoint32W(dc, letters, count, &size);
+  GetTextExtentPoint32A(dc, PanelMeasureLetters, PanelMeasureLetterCount, &size);
   SelectObject(dc, old);
   ReleaseDC(bar, dc);
-  const double designed = DesignedAverageLetterWidth * dpi / 96.0;  // at the bar's density
-  const double scale = size.cx / static_cast<double>(count) / designed;
-  return scale > 1.0 ? scale : 1.0;
+  return ::PanelScale(size.cx / static_cast<double>(PanelMeasureLetterCount) * 96.0 / dpi);
 }
 
 // The status bar's panels in screen pixels, and their total width.
@@ -306,14 +298,10 @@ void OrderControls(KitForm& form) {
   for (KitControl& control : form.controls)
     if (control.hwnd != nullptr && control.design->kind == ControlKind::Bevel)
       SetWindowPos(control.hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  std::vector<const ControlDesign*> tabbed;
-  for (const ControlDesign& design : form.design->controls)
-    if (design.tabOrder >= 0) tabbed.push_back(&design);
-  std::sort(tabbed.begin(), tabbed.end(),
-            [](const ControlDesign* a, const ControlDesign* b) { return a->tabOrder < b->tabOrder; });
+  const std::vector<Control> tabbed = TabOrder(*form.design);
   for (size_t i = 1; i < tabbed.size(); ++i) {
-    HWND before = form.at(tabbed[i - 1]->name).hwnd;
-    HWND after = form.at(tabbed[i]->name).hwnd;
+    HWND before = form.at(tabbed[i - 1]).hwnd;
+    HWND after = form.at(tabbed[i]).hwnd;
     if (before != nullptr && after != nullptr)
       SetWindowPos(after, before, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
@@ -571,11 +559,7 @@ bool MakeFormWindow(FormId id, HWND owner) {
     KitControl& control = form.at(design.name);
     control.design = &design;
     control.base = design.bounds;
-    control.baseParent =
-        design.parent == Control::Self
-            ? Size{form.design->clientWidth, form.design->clientHeight}
-            : Size{DesignOf({id, design.parent})->bounds.width,
-                   DesignOf({id, design.parent})->bounds.height};
+    control.baseParent = DesignedParentSize(id, design);
     control.font = design.font;
     control.background = design.background;
   }

@@ -1,7 +1,5 @@
 #include "ui_win32/layout.h"
 
-#include "forms/designs.h"  // the anchors
-
 namespace {
 
 // Rounds half away from zero, as the system does when it scales by dots per inch.
@@ -13,25 +11,6 @@ int MulDivRounded(int value, int numerator, int denominator) {
 }
 
 }  // namespace
-
-Rect Anchored(Rect base, Size baseParent, Size parent, uint8_t anchors) {
-  const int dx = parent.width - baseParent.width;
-  const int dy = parent.height - baseParent.height;
-  Rect r = base;
-  if ((anchors & AnchorRight) != 0) {
-    if ((anchors & AnchorLeft) != 0)
-      r.width += dx;
-    else
-      r.left += dx;
-  }
-  if ((anchors & AnchorBottom) != 0) {
-    if ((anchors & AnchorTop) != 0)
-      r.height += dy;
-    else
-      r.top += dy;
-  }
-  return r;
-}
 
 int ScaledToDpi(int designPixels, unsigned dpi) {
   return MulDivRounded(designPixels, static_cast<int>(dpi), 96);

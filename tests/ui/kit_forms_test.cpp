@@ -38,10 +38,6 @@ namespace {
 
 using KitFormsTest = UiTest;
 
-QRect Designed(const ControlDesign& c) {
-  return {c.bounds.left, c.bounds.top, c.bounds.width, c.bounds.height};
-}
-
 // Whether an object is of the Qt class the kit makes for a kind of control.
 bool IsOfKind(QObject* object, ControlKind kind) {
   switch (kind) {
@@ -57,19 +53,6 @@ bool IsOfKind(QObject* object, ControlKind kind) {
     case ControlKind::ListBox: return qobject_cast<QListWidget*>(object) != nullptr;
   }
   return false;
-}
-
-// The place a control of a design takes in a parent as wide as given.
-QRect AnchoredPlace(const ControlDesign& c, int designedParentWidth, int parentWidth) {
-  QRect r = Designed(c);
-  const int dx = parentWidth - designedParentWidth;
-  if ((c.anchors & AnchorRight) != 0) {
-    if ((c.anchors & AnchorLeft) != 0)
-      r.setWidth(r.width() + dx);
-    else
-      r.moveLeft(r.left() + dx);
-  }
-  return r;
 }
 
 TEST_F(KitFormsTest, EveryControlIsOfItsKindAtItsDesignedPlace) {
@@ -90,11 +73,10 @@ TEST_F(KitFormsTest, EveryControlIsOfItsKindAtItsDesignedPlace) {
           EXPECT_EQ(label->textFormat(), Qt::PlainText);  // a device cannot inject markup
         }
         if (widget == nullptr || c.kind == ControlKind::StatusBar) continue;
-        const int designedParentWidth = c.parent == Control::Self
-                                            ? design.clientWidth
-                                            : DesignOf({form, c.parent})->bounds.width;
-        const QRect expected =
-            AnchoredPlace(c, designedParentWidth, widget->parentWidget()->width());
+        const QSize parent = widget->parentWidget()->size();
+        const Rect place = Anchored(c.bounds, DesignedParentSize(form, c),
+                                    {parent.width(), parent.height()}, c.anchors);
+        const QRect expected(place.left, place.top, place.width, place.height);
         if (c.autoSize) {
           EXPECT_EQ(widget->pos(), expected.topLeft());
           EXPECT_GE(widget->width(), expected.width());
