@@ -102,11 +102,7 @@ PortPlace LocatePort(const PortRequest& request) {
   }
   if (place.device.empty() || !DevicePresent(place.device.c_str())) return place;
   place.found = PortFound::Here;
-  if (!request.usb) {
-    for (const PortCandidate& p : PortsPresent())
-      if (!p.devicePath.empty() && (p.devicePath == place.device || p.stablePath == place.device))
-        place.usbSerial = p.serialNumber;
-  }
+  if (!request.usb) place.usbSerial = UsbSerialOfDevice(PortsPresent(), place.device);
   return place;
 }
 

@@ -12,6 +12,7 @@
 #include "records/trace.h"
 #include "serial/channel.h"
 #include "serial/port_discovery.h"
+#include "serial/port_identity.h"
 #include "serial/port_names.h"
 
 namespace {
@@ -20,13 +21,10 @@ std::string message;  // the window's last message: the line's result text
 bool tracing = false;
 std::string recordFailure;
 
-// The USB serial number of the selected port, where the system knows it.
-std::string UsbSerial(const std::string& port) {
+// The USB serial number of the selected port's device, where the system knows it.
+std::string UsbSerial(const std::string& device) {
   std::vector<PortCandidate> ports;
-  if (!EnumeratePorts(&ports)) return "";
-  for (const PortCandidate& p : ports)
-    if (p.portName == port) return p.serialNumber;
-  return "";
+  return EnumeratePorts(&ports) ? UsbSerialOfDevice(ports, device) : "";
 }
 
 void Record(int code) {
@@ -39,7 +37,7 @@ void Record(int code) {
   char device[512] = "";
   if (CurrentPort >= 0) PortDevicePath(CurrentPort, device, sizeof device);
   o.device = device;
-  o.usbSerial = UsbSerial(o.port);
+  o.usbSerial = UsbSerial(o.device);
   o.deviceAnswered = span.deviceAnswered;
   o.frames = span.frames;
   o.resends = span.resends;

@@ -107,6 +107,14 @@ std::vector<PortCandidate> MatchingPorts(const UsbIdentity& identity,
   return found;
 }
 
+std::string UsbSerialOfDevice(const std::vector<PortCandidate>& ports, const std::string& device) {
+  if (device.empty()) return "";
+  for (const PortCandidate& p : ports)
+    if (!p.devicePath.empty() && (p.devicePath == device || p.stablePath == device))
+      return p.serialNumber;
+  return "";
+}
+
 std::string IdentityOf(const PortCandidate& port) {
   std::string text;
   if (port.vendorId >= 0 && port.productId >= 0)

@@ -31,6 +31,10 @@ bool IdentityMatches(const UsbIdentity& identity, const PortCandidate& port);
 std::vector<PortCandidate> MatchingPorts(const UsbIdentity& identity,
                                          const std::vector<PortCandidate>& ports);
 
+// The USB serial number of the listed port that leads to a device (by its device path or its
+// stable path); empty where none does or the port has none.
+std::string UsbSerialOfDevice(const std::vector<PortCandidate>& ports, const std::string& device);
+
 // The identity a port answers to, in the form above ("usb:0403:6001:A12345", without the
 // serial number where it has none); empty for a port without USB identity.
 std::string IdentityOf(const PortCandidate& port);

@@ -84,6 +84,18 @@ TEST(UsbIdentity, MatchesEveryPortThatFitsWhatItNames) {
   EXPECT_EQ(IdentityOf(ports[4]), "");
 }
 
+TEST(UsbIdentity, TheSerialNumberOfADeviceIsFoundByItsPathOrStablePath) {
+  PortCandidate byId = Usb("ttyUSB0", 0x0403, 0x6001, "A12345");
+  byId.stablePath = "/dev/serial/by-id/usb-FTDI_FT232R_A12345-if00-port0";
+  const std::vector<PortCandidate> ports = {Usb("ttyS0", -1, -1, ""), byId,
+                                            Usb("ttyUSB1", 0x1a86, 0x7523, "")};
+  EXPECT_EQ(UsbSerialOfDevice(ports, "/dev/ttyUSB0"), "A12345");
+  EXPECT_EQ(UsbSerialOfDevice(ports, byId.stablePath), "A12345");
+  EXPECT_EQ(UsbSerialOfDevice(ports, "/dev/ttyUSB1"), "");
+  EXPECT_EQ(UsbSerialOfDevice(ports, "/dev/ttyUSB9"), "");
+  EXPECT_EQ(UsbSerialOfDevice({PortCandidate{"COM1", "COM1"}}, ""), "");  // no device, no match
+}
+
 TEST(UsbIdentity, ReadsWindowsDeviceInstanceIds) {
   const struct {
     const char* id;
