@@ -175,7 +175,7 @@ TEST_F(Cli, ProgramsFourPortsInOneCommandAndRecordsEveryBoard) {
   sims.push_back(&device({"--chip", "0x41"}, "COM4"));  // a chip this release refuses
   const std::string record = dir.file("line.csv");
   const ToolRun r = run({"-p", "COM1,COM2", "-p", "COM3", "-p", "COM4", "--json", "--record",
-                         record, "--tag", "lot=L7"});
+                         record, "--tag", "lot=L7", "--trace", dir.file("line.jsonl")});
   EXPECT_EQ(r.code, 5) << "the worst port's";
   EXPECT_TRUE(r.allParse);
   const std::set<std::string> ports = {"COM1", "COM2", "COM3", "COM4"};
@@ -212,6 +212,11 @@ TEST_F(Cli, ProgramsFourPortsInOneCommandAndRecordsEveryBoard) {
     EXPECT_EQ(recorded[port]["code"], port == "COM4" ? "5" : "0");
     EXPECT_EQ(recorded[port]["chip"], port == "COM4" ? "0x41" : "0x48");
     EXPECT_EQ(recorded[port]["result"], port == "COM4" ? " Error !! " : "Program OK");
+    // Each port its own trace, named after it.
+    const std::vector<std::string> trace = FileLines(dir.file("line." + port + ".jsonl"));
+    ASSERT_GT(trace.size(), 2u);
+    EXPECT_NE(trace[0].find("\"" + port + "\""), std::string::npos) << trace[0];
+    EXPECT_NE(trace[1].find("\"dir\":\"out\""), std::string::npos) << trace[1];
   }
 }
 

@@ -104,4 +104,23 @@ TEST_F(WindowRecordTest, BadOptionsAreRefusedWithTheirReason) {
   EXPECT_TRUE(StartWindowRecording({"tarvik"}, &error)) << error;  // nothing asked: nothing made
 }
 
+// A line the record cannot take is said once, in a box after the START has ended; the run
+// itself is not touched.
+TEST_F(WindowRecordTest, ALostLineIsSaidOnceAfterItsStart) {
+  open(FormId::Form5);
+  std::string error;
+  ASSERT_TRUE(StartWindowRecording({"tarvik", "--record", "/dev/full"}, &error)) << error;
+  connect(Device());
+  ASSERT_TRUE(kit.press(TForm5::Button1));
+  EXPECT_EQ(kit.panel(TForm5::StatusBar1, 1), "Program OK");
+  ASSERT_EQ(kit.boxes.size(), 1u);
+  EXPECT_EQ(kit.boxes[0].text.rfind("The record did not take this device's line: ", 0), 0u)
+      << kit.boxes[0].text;
+  EXPECT_NE(kit.boxes[0].text.find("/dev/full"), std::string::npos);
+  connect(Device());
+  ASSERT_TRUE(kit.press(TForm5::Button1));
+  EXPECT_EQ(kit.boxes.size(), 2u);  // each lost line once
+  ResetWindowRecording();
+}
+
 }  // namespace

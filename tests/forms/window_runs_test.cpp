@@ -327,6 +327,29 @@ TEST_F(WindowRunTest, APortChosenDuringARunBecomesCurrentWhenTheRunHasEnded) {
   }
 }
 
+// A port chosen and a close asked for during one run: the port becomes current first, so the
+// closing window remembers it.
+TEST_F(WindowRunTest, AWindowClosedDuringARunRemembersThePortChosenInIt) {
+  for (const MainWindowUnderTest& w : AllMainWindows) {
+    SCOPED_TRACE(w.name);
+    restart();
+    const devsim::Device& device = connect(LateThirdFrame());
+    UsePorts({{"COM1", "first"}, {"COM2", "second"}});
+    open(w.form);
+    make(FormId::Form3);
+    link.when([&] { return ReceivedFrame(device, 3); },
+              [&] {
+                ASSERT_TRUE(kit.press(w.portMenu));
+                kit.choose(TForm3::ComboBox1, 1);
+                ASSERT_TRUE(kit.press(TForm3::Button1));
+                EXPECT_FALSE(kit.close(w.form));
+              });
+    ASSERT_TRUE(kit.press(w.start));
+    EXPECT_FALSE(kit.showing({w.form, Control::Self}));
+    EXPECT_EQ(Remembered(w.settingsRoot), "1");
+  }
+}
+
 // Points chip 0xFD's slot at an image one byte larger than the chip holds (twice its flash
 // limit of 0x15380 addresses), kept alive by the caller.
 void UseOversizedImage(std::vector<uint8_t>* image) {

@@ -2,6 +2,7 @@
 // or JSON Lines, and what the record refuses before a run starts.
 #include "records/board_record.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -136,6 +137,13 @@ TEST_F(Record, RefusesWhatWouldSpoilTheFileBeforeARun) {
   EXPECT_FALSE(OpenRecord(csv, {}, &error));
   EXPECT_FALSE(OpenRecord(dir.file("twice.jsonl"), {{"lot", "L1"}, {"lot", "L2"}}, &error));
   EXPECT_NE(error.find("lot given twice"), std::string::npos) << error;
+  // A record file removed while the program runs starts afresh, with its header.
+  ASSERT_TRUE(OpenRecord(csv, {{"lot", "L2"}}, &error)) << error;
+  std::remove(csv.c_str());
+  ASSERT_TRUE(RecordDevice(DeviceOutcome{}, &error)) << error;
+  const std::vector<std::string> afresh = Lines(csv);
+  ASSERT_EQ(afresh.size(), 2u);
+  EXPECT_EQ(afresh[0].rfind("start,duration,port", 0), 0u);
   // A disk that is full: the record opens, the line is reported lost.
   ASSERT_TRUE(OpenRecord("/dev/full", {}, &error)) << error;
   EXPECT_FALSE(RecordDevice(DeviceOutcome{}, &error));
