@@ -23,8 +23,10 @@
 #include <string>
 #include <vector>
 
+#include "simulator_arguments.h"
 #include "support/child_process.h"
 #include "support/devsim_process.h"
+#include "support/devsim_report.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -164,15 +166,16 @@ Round RunRound(int n, Way way, const Launcher& tool, const std::vector<std::stri
   for (const std::string& link : links) unlink(link.c_str());
   for (int k = 1; k <= n; ++k) {
     if (sims[static_cast<size_t>(k) - 1]->stop() != 0) result.ok = false;
-    std::ifstream file(ReportPath(dir, n, round, k));
-    const nlohmann::json report = nlohmann::json::parse(file, nullptr, false);
-    if (report.is_discarded()) {
+    DevsimReport report;
+    std::string error;
+    if (!ReadDevsimReport(ReportPath(dir, n, round, k), &report, &error) ||
+        report.physicalLimitUs <= 0) {
+      std::fprintf(stderr, "%s\n", error.empty() ? "a report without a session" : error.c_str());
       result.ok = false;
       continue;
     }
-    const double limit = report.value("physicalLimitUs", 0.0);
-    const double session = report.value("sessionUs", 0.0);
-    if (limit > 0) result.ratios.push_back(session / limit);
+    result.ratios.push_back(static_cast<double>(report.sessionUs) /
+                            static_cast<double>(report.physicalLimitUs));
     result.toolMs.push_back(
         ToolTimeMs(TracePath(dir, n, round, k, way, "COM" + std::to_string(PortNumber(tool, k)))));
   }
@@ -195,7 +198,7 @@ struct Samples {
 bool Measure(const std::vector<Kind>& kinds, int runs, const std::vector<std::string>& extra,
              std::vector<Samples>* samples) {
   ScratchDir dir;
-  mkdir(dir.file("ports").c_str(), 0700);
+  dir.folder("ports");
   samples->assign(kinds.size(), Samples{});
   bool allOk = true;
   for (int r = 0; r < runs; ++r) {
@@ -258,9 +261,10 @@ int main(int argc, char** argv) {
       ->check(CLI::ExistingFile);
   app.add_option("--wine", wine, "the Wine loader")->capture_default_str();
   app.add_option("--wine-prefix", winePrefix, "the Wine prefix (default: $WINEPREFIX)");
-  app.add_option("simulator", extra, "tarvik-devsim options after --, e.g. -- --late-all 1");
+  app.footer("After --: further options for every tarvik-devsim, e.g. -- --late-all 1");
+  const int own = SplitSimulatorArguments(argc, argv, &extra);
   try {
-    app.parse(argc, argv);
+    app.parse(own, argv);
   } catch (const CLI::CallForHelp&) {
     std::fputs(app.help().c_str(), stdout);
     return 0;

@@ -55,7 +55,9 @@
 #include "ui_qt/qt_kit.h"
 #include "ui_qt/status_bar.h"
 
+#include "simulator_arguments.h"
 #include "support/devsim_process.h"
+#include "support/devsim_report.h"
 #include "support/scoped_env.h"
 #include "support/scratch_dir.h"
 
@@ -224,18 +226,8 @@ struct Report {
   int64_t frames = 0, wireBytes = 0, limitUs = 0, sessionUs = 0;
 };
 
-// A field of a JSON object, false with what is wrong in *error when it is missing or of
-// another type.
-bool IntegerField(const nlohmann::json& object, const char* key, int64_t* value, std::string* error) {
-  const auto field = object.find(key);
-  if (field != object.end() && field->is_number_integer()) {
-    *value = field->get<int64_t>();
-    return true;
-  }
-  *error = std::string(field == object.end() ? "no field \"" : "not a whole number: \"") + key + "\"";
-  return false;
-}
-
+// A text field of a JSON object, false with what is wrong in *error when it is missing or
+// of another type.
 bool TextField(const nlohmann::json& object, const char* key, std::string* value, std::string* error) {
   const auto field = object.find(key);
   if (field != object.end() && field->is_string()) {
@@ -248,18 +240,15 @@ bool TextField(const nlohmann::json& object, const char* key, std::string* value
 
 // False, saying why, when the report is unreadable or lacks a field.
 bool ReadReport(const std::string& path, Report* r) {
-  std::ifstream file(path);
-  std::string error = file.is_open() ? "not a JSON object" : "cannot be read";
-  const nlohmann::json report = nlohmann::json::parse(file, nullptr, false);
-  int64_t toDevice = 0, fromDevice = 0;
-  const bool ok = report.is_object() && IntegerField(report, "frames", &r->frames, &error) &&
-                  IntegerField(report, "bytesToDevice", &toDevice, &error) &&
-                  IntegerField(report, "bytesFromDevice", &fromDevice, &error) &&
-                  IntegerField(report, "physicalLimitUs", &r->limitUs, &error) &&
-                  IntegerField(report, "sessionUs", &r->sessionUs, &error);
-  r->wireBytes = toDevice + fromDevice;
-  if (!ok) std::fprintf(stderr, "the simulator's report %s: %s\n", path.c_str(), error.c_str());
-  return ok;
+  DevsimReport report;
+  std::string error;
+  if (!ReadDevsimReport(path, &report, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
+  }
+  *r = {report.frames, report.bytesToDevice + report.bytesFromDevice, report.physicalLimitUs,
+        report.sessionUs};
+  return true;
 }
 
 // ---- Gaps between frames, from the simulator's transcript ----
@@ -545,21 +534,6 @@ struct Options {
   std::vector<std::string> extra;  // for every tarvik-devsim
 };
 
-// Option values as CLI11 itself converts them, with what is wrong in words.
-std::string AtLeastOne(const std::string& text) {
-  int n = 0;
-  return CLI::detail::lexical_cast(text, n) && n >= 1
-             ? std::string()
-             : "not a whole number from 1 to " + std::to_string(std::numeric_limits<int>::max()) + ": " + text;
-}
-
-std::string ImageSlot(const std::string& text) {
-  int slot = 0;
-  const bool known = CLI::detail::lexical_cast(text, slot) &&
-                     std::any_of(std::begin(Images), std::end(Images), [slot](const Image& i) { return i.slot == slot; });
-  return known ? std::string() : "no built-in image in slot " + text + " (7 or 9)";
-}
-
 // Reads the command line into *o: -1 to go on, else the exit code: 0 after --help, 2 for a
 // bad command line (with the reason).
 int ReadCommandLine(int argc, char** argv, Options* o) {
@@ -570,11 +544,13 @@ int ReadCommandLine(int argc, char** argv, Options* o) {
                "tarvik-update-bench"};
   app.add_option("--runs", o->runs, "updates per image and way of waiting; the tables give medians")
       ->type_name("N")
-      ->check(CLI::Validator(AtLeastOne, ""))
+      ->check(CLI::Range(1, std::numeric_limits<int>::max()))
       ->capture_default_str();
+  std::vector<int> imageSlots;
+  for (const Image& image : Images) imageSlots.push_back(image.slot);
   app.add_option("--image", o->onlySlot, "only this slot (default both)")
       ->type_name("7|9")
-      ->check(CLI::Validator(ImageSlot, ""));
+      ->check(CLI::IsMember(imageSlots));
   std::vector<std::string> waitNames;
   for (const Strategy& strategy : Strategies) waitNames.push_back(strategy.name);
   app.add_option("--wait", o->waits,
@@ -589,12 +565,9 @@ int ReadCommandLine(int argc, char** argv, Options* o) {
       ->type_name("PATH")
       ->check(CLI::ExistingFile);
   app.footer("After --: further options for every tarvik-devsim, e.g. -- --late-all 1");
-  // Everything after "--" is the simulator's, whatever it looks like.
-  char** const dashes =
-      std::find_if(argv + 1, argv + argc, [](const char* a) { return std::strcmp(a, "--") == 0; });
-  o->extra.assign(dashes == argv + argc ? dashes : dashes + 1, argv + argc);
+  const int own = SplitSimulatorArguments(argc, argv, &o->extra);
   try {
-    app.parse(static_cast<int>(dashes - argv), argv);
+    app.parse(own, argv);
   } catch (const CLI::CallForHelp&) {
     std::fputs(app.help().c_str(), stdout);
     return 0;

@@ -17,6 +17,7 @@
 #include "platform/serial_device.h"
 #include "support/built_in_image.h"
 #include "support/csv_fields.h"
+#include "support/devsim_report.h"
 #include "support/expected_run.h"
 
 namespace {
@@ -32,9 +33,14 @@ std::string Expected48(const DevsimProcess& sim, int device = 1) {
   return CompareWithDump(ExpectRun(BuiltInImage(0x48, 9)), ReadIntelHex(sim.dumpPath(device)));
 }
 
-int BytesToDevice(const DevsimProcess& sim) {
-  const json report = json::parse(ReadTextFile(sim.reportPath()), nullptr, false);
-  return report.is_object() ? report.value("bytesToDevice", -1) : -1;
+int64_t BytesToDevice(const DevsimProcess& sim) {
+  DevsimReport report;
+  std::string error;
+  if (!ReadDevsimReport(sim.reportPath(), &report, &error)) {
+    ADD_FAILURE() << error;
+    return -1;
+  }
+  return report.bytesToDevice;
 }
 
 // COM100 has no device of the fixed table: it is there only while its link is.
