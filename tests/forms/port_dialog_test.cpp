@@ -42,7 +42,7 @@ TEST_F(PortDialogTest, ShowingListsThePortsAndPreselectsTheCurrentOneWhereverItS
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(PortNames(c.ports)));
-    UsePorts(c.ports);
+    ListPorts(c.ports);
     CurrentPort = c.current;
     kit::ShowForm(FormId::Form3);
     EXPECT_EQ(kit.at(TForm3::ComboBox1).items, FriendlyNames(c.ports));
@@ -56,9 +56,9 @@ TEST_F(PortDialogTest, ShowingListsThePortsAndPreselectsTheCurrentOneWhereverItS
 
 TEST_F(PortDialogTest, ShowingAgainWhileVisibleDoesNotRelist) {
   make(FormId::Form3);
-  UsePorts({{"COM1", "A"}});
+  ListPorts({{"COM1", "A"}});
   kit::ShowForm(FormId::Form3);
-  UsePorts({{"COM2", "B"}, {"COM3", "C"}});
+  ListPorts({{"COM2", "B"}, {"COM3", "C"}});
   kit::ShowForm(FormId::Form3);
   EXPECT_EQ(kit.at(TForm3::ComboBox2).items, (std::vector<std::string>{"COM1"}));
   kit.close(FormId::Form3);
@@ -103,7 +103,7 @@ TEST_F(PortDialogTest, OkMakesTheChosenPortCurrentAndReopensItAtOnceUnlessItIsCu
     open(FormId::Form5);
     make(FormId::Form3);
     link.setPortPresent(c.portPresent);
-    UsePorts({{"COM1", "A"}, {"COM5", "E"}, {"COM9", "I"}, {"com7", "lower-case G"}});
+    ListPorts({{"COM1", "A"}, {"COM5", "E"}, {"COM9", "I"}, {"com7", "lower-case G"}});
     CurrentPort = 4;
     OpenedPort = -7;  // differs from every port: an ApplyPort would reopen
     kit::ShowForm(FormId::Form3);
@@ -122,7 +122,7 @@ TEST_F(PortDialogTest, OkMakesTheChosenPortCurrentAndReopensItAtOnceUnlessItIsCu
 
 TEST_F(PortDialogTest, CancelAndTheCloseBoxKeepThePortAndCancelRestoresTheSelection) {
   make(FormId::Form3);
-  UsePorts({{"COM1", "A"}, {"COM5", "E"}, {"COM9", "I"}});
+  ListPorts({{"COM1", "A"}, {"COM5", "E"}, {"COM9", "I"}});
   CurrentPort = 4;
   OpenedPort = -7;
   kit::ShowForm(FormId::Form3);

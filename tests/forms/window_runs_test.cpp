@@ -281,7 +281,7 @@ TEST_F(WindowRunTest, APortChosenDuringARunBecomesCurrentWhenTheRunHasEnded) {
     restart();
     const RunInput image = BuiltInImage(Chip, ChipSlot);
     const devsim::Device& device = connect(LateThirdFrame());
-    UsePorts({{"COM1", "first"}, {"COM2", "second"}});
+    ListPorts({{"COM1", "first"}, {"COM2", "second"}});
     open(w.form);
     make(FormId::Form3);
     int opens = 0;
@@ -334,7 +334,7 @@ TEST_F(WindowRunTest, AWindowClosedDuringARunRemembersThePortChosenInIt) {
     SCOPED_TRACE(w.name);
     restart();
     const devsim::Device& device = connect(LateThirdFrame());
-    UsePorts({{"COM1", "first"}, {"COM2", "second"}});
+    ListPorts({{"COM1", "first"}, {"COM2", "second"}});
     open(w.form);
     make(FormId::Form3);
     link.when([&] { return ReceivedFrame(device, 3); },

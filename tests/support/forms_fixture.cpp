@@ -37,12 +37,6 @@ void FormsTest::open(FormId form) {
   kit::ShowForm(form);
 }
 
-void FormsTest::Remember(uint8_t root, const char* value) { WriteSetting("com", value, root); }
-
-std::string FormsTest::Remembered(uint8_t root) { return ReadSetting("com", root); }
-
-void FormsTest::UsePorts(std::vector<PortCandidate> ports) { ListPorts(std::move(ports)); }
-
 devsim::Device& FormsTest::connect(devsim::Config config) {
   link.connect(std::move(config));
   return *link.device();

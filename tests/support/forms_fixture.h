@@ -11,6 +11,7 @@
 
 #include "forms/kit.h"
 #include "serial/port_discovery.h"
+#include "support/memory_stores.h"
 #include "support/recording_kit.h"
 #include "support/sim_link.h"
 
@@ -32,12 +33,6 @@ class FormsTest : public testing::Test {
   // Creates a form as the start-up does (the test fails when it cannot), and shows it.
   void make(FormId form);
   void open(FormId form);
-
-  // The remembered port of a settings root, before a window reads it or after it wrote it.
-  static void Remember(uint8_t root, const char* value);
-  static std::string Remembered(uint8_t root);
-  // The ports the next port listing finds (port name, friendly name).
-  static void UsePorts(std::vector<PortCandidate> ports);
 
   // The device on the line from now on.
   devsim::Device& connect(devsim::Config config);

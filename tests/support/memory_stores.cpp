@@ -50,3 +50,7 @@ void UninstallListedPorts() {
 }
 
 void ListPorts(std::vector<PortCandidate> ports) { listedPorts = std::move(ports); }
+
+void Remember(uint8_t root, const char* value) { WriteSetting("com", value, root); }
+
+std::string Remembered(uint8_t root) { return ReadSetting("com", root); }

@@ -3,6 +3,8 @@
 // it is taken back.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "serial/port_discovery.h"
@@ -10,6 +12,10 @@
 // Settings in memory, none remembered yet; uninstalled: the system's store again.
 void InstallMemorySettings();
 void UninstallMemorySettings();
+// The remembered port of a settings root in the installed store, before a window reads it or
+// after it wrote it.
+void Remember(uint8_t root, const char* value);
+std::string Remembered(uint8_t root);
 
 // A port listing of the test's own, empty until ListPorts; undone: the system's listing.
 void InstallListedPorts();

@@ -67,10 +67,5 @@ QWidget* UiTest::open(FormId form) {
   return window;
 }
 
-void UiTest::Remember(uint8_t root, const char* value) { WriteSetting("com", value, root); }
-
-std::string UiTest::Remembered(uint8_t root) { return ReadSetting("com", root); }
-
 std::string UiTest::tempPath(const std::string& name) const { return dir_.file(name); }
 
-void UiTest::UsePorts(std::vector<PortCandidate> ports) { ListPorts(std::move(ports)); }

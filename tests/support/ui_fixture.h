@@ -17,6 +17,7 @@
 
 #include "forms/kit.h"
 #include "serial/port_discovery.h"
+#include "support/memory_stores.h"
 #include "support/scoped_env.h"
 #include "support/scratch_dir.h"
 #include "ui_qt/qt_kit.h"
@@ -55,13 +56,6 @@ class UiTest : public ::testing::Test {
   QWidget* make(FormId form);
   // The same, shown.
   QWidget* open(FormId form);
-
-  // The remembered port of a settings root, before a window reads it or after it wrote it.
-  static void Remember(uint8_t root, const char* value);
-  static std::string Remembered(uint8_t root);
-
-  // The ports the next port listing finds (port name, friendly name).
-  static void UsePorts(std::vector<PortCandidate> ports);
 
   // A path in the test's temporary folder, and its ports folder ($TARVIK_PORTS_DIR).
   std::string tempPath(const std::string& name) const;

@@ -220,9 +220,9 @@ QStringList Entries(const QComboBox* box) {
 
 TEST_F(KitFormsTest, ADialogShownAgainWhileVisibleIsNotShownAnew) {
   QWidget* dialog = make(FormId::Form3);
-  UsePorts({{"COM1", "A"}});
+  ListPorts({{"COM1", "A"}});
   dialog->show();
-  UsePorts({{"COM2", "B"}, {"COM3", "C"}});
+  ListPorts({{"COM2", "B"}, {"COM3", "C"}});
   dialog->show();
   EXPECT_EQ(Entries(Q<QComboBox>(TForm3::ComboBox2)), QStringList{"COM1"});
   dialog->close();
@@ -232,7 +232,7 @@ TEST_F(KitFormsTest, ADialogShownAgainWhileVisibleIsNotShownAnew) {
 
 TEST_F(KitFormsTest, FriendlyNamesShowTheirCharactersAsTheSystemWroteThem) {
   QWidget* dialog = make(FormId::Form3);
-  UsePorts({{"COM33", "COM33  Ger\xC3\xA4t \xE2\x80\x93 FT232R (/dev/ttyUSB0)"}});
+  ListPorts({{"COM33", "COM33  Ger\xC3\xA4t \xE2\x80\x93 FT232R (/dev/ttyUSB0)"}});
   dialog->show();
   const QString expected = QStringLiteral("COM33  Ger") + QChar(0xE4) + QStringLiteral("t ") +
                            QChar(0x2013) + QStringLiteral(" FT232R (/dev/ttyUSB0)");

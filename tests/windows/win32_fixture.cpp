@@ -53,9 +53,6 @@ void Win32Test::open(FormId form) {
   EXPECT_EQ(GetActiveWindow(), W({form, Control::Self}));
 }
 
-void Win32Test::Remember(uint8_t root, const char* value) { WriteSetting("com", value, root); }
-std::string Win32Test::Remembered(uint8_t root) { return ReadSetting("com", root); }
-void Win32Test::UsePorts(std::vector<PortCandidate> ports) { ListPorts(std::move(ports)); }
 const std::vector<RecordedBox>& Win32Test::Boxes() { return boxes; }
 
 HWND W(ControlId control) {

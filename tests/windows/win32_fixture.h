@@ -15,12 +15,8 @@
 
 #include "forms/kit.h"
 #include "serial/port_discovery.h"
-
-struct RecordedBox {
-  std::string text;
-  std::string caption;
-  int flags;
-};
+#include "support/memory_stores.h"
+#include "support/recording_kit.h"  // RecordedBox
 
 class Win32Test : public testing::Test {
  protected:
@@ -36,9 +32,6 @@ class Win32Test : public testing::Test {
   void make(FormId form);
   void open(FormId form);
 
-  static void Remember(uint8_t root, const char* value);
-  static std::string Remembered(uint8_t root);
-  static void UsePorts(std::vector<PortCandidate> ports);
   static const std::vector<RecordedBox>& Boxes();
 };
 
