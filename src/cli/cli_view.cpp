@@ -488,23 +488,35 @@ void ReportOutcome(int code, const std::string& text) {
 
 const std::vector<DeviceResult>& DeviceResults() { return state.results; }
 
-void ReportSummary(int code, bool interrupted) {
-  std::map<int, int> byCode;
-  int programmed = 0;
-  for (const DeviceResult& r : state.results) {
-    ++byCode[r.code];
-    if (r.code == ExitProgrammed) ++programmed;
-  }
+void ResultTally::add(int code) {
+  ++devices;
+  ++byCode[code];
+  if (code == ExitProgrammed) ++programmed;
+}
+
+void ResultTally::add(const ResultTally& other) {
+  devices += other.devices;
+  programmed += other.programmed;
+  for (const auto& [c, n] : other.byCode) byCode[c] += n;
+}
+
+json ResultTally::fields() const {
   json counts = json::object();
   for (const auto& [c, n] : byCode) counts[std::to_string(c)] = n;
-  const int total = static_cast<int>(state.results.size());
-  Emit({{"event", "summary"}, {"devices", total}, {"programmed", programmed},
-        {"failed", total - programmed}, {"byCode", counts}, {"interrupted", interrupted},
-        {"code", code}});
-  std::string line = "Summary: " + std::to_string(total) + " device(s), " +
-                     std::to_string(programmed) + " programmed, " +
-                     std::to_string(total - programmed) + " failed";
-  for (const auto& [c, n] : byCode)
+  return {{"devices", devices}, {"programmed", programmed}, {"failed", devices - programmed},
+          {"byCode", counts}};
+}
+
+void ReportSummary(int code, bool interrupted) {
+  ResultTally tally;
+  for (const DeviceResult& r : state.results) tally.add(r.code);
+  json event = tally.fields();
+  event.update({{"event", "summary"}, {"interrupted", interrupted}, {"code", code}});
+  Emit(event);
+  std::string line = "Summary: " + std::to_string(tally.devices) + " device(s), " +
+                     std::to_string(tally.programmed) + " programmed, " +
+                     std::to_string(tally.devices - tally.programmed) + " failed";
+  for (const auto& [c, n] : tally.byCode)
     if (c != ExitProgrammed) line += "; " + std::to_string(n) + " " + Meaning(c);
   Human(line + (interrupted ? " (stopped)" : ""), true);
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -60,6 +61,17 @@ void ReportFailure(const std::string& text, nlohmann::json fields = nlohmann::js
 // An outcome found outside a run (no device, port not usable, interrupted while searching):
 // its result line, with the system's text shown last (or the text given).
 void ReportOutcome(int code, const std::string& text = "");
+// Devices counted by their exit codes: what a summary says of a port or of a command.
+struct ResultTally {
+  int devices = 0;
+  int programmed = 0;
+  std::map<int, int> byCode;
+  void add(int code);
+  void add(const ResultTally& other);
+  // devices, programmed, failed and byCode, as a summary event gives them.
+  nlohmann::json fields() const;
+};
+
 // The devices ended so far, in order (one per run the engine ended).
 const std::vector<DeviceResult>& DeviceResults();
 // The end of a --repeat session: counts by outcome; the exit code it ends with.

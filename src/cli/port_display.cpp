@@ -18,8 +18,6 @@ struct PortLine {
   std::string status;  // what the port is doing, after its name
   int lastTenth = -1;  // plain lines: one per ten per cent of a phase
   std::string phase;
-  int results = 0;
-  int programmed = 0;
 };
 
 // The display: where it writes, how, and each port's line.
@@ -103,19 +101,17 @@ void Progress(PortLine& p, const json& e) {
   }
 }
 
-void Result(PortLine& p, const json& e) {
+void Result(PortLine& p, const json& e, const ResultTally& results) {
   const int code = e.value("code", -1);
-  ++p.results;
-  if (code == 0) ++p.programmed;
   const std::string text = e.value("text", "");
   char line[320];
   std::snprintf(line, sizeof line, "Result: %s (exit %d: %s; %.1f s, %d frames, %d re-sends)",
                 text.c_str(), code, e.value("meaning", "").c_str(), e.value("elapsed", 0.0),
                 e.value("frames", 0), e.value("resends", 0));
   p.status = text + " (exit " + std::to_string(code) + ")";
-  if (p.results > 1 || e.value("device", 1) > 1)
-    p.status += "; " + std::to_string(p.results) + " done, " + std::to_string(p.programmed) +
-                " programmed";
+  if (results.devices > 1 || e.value("device", 1) > 1)
+    p.status += "; " + std::to_string(results.devices) + " done, " +
+                std::to_string(results.programmed) + " programmed";
   Lasting(p.name + ": " + line);
 }
 
@@ -128,13 +124,13 @@ void InstallPortDisplay(const std::vector<std::string>& ports, FILE* out, bool e
   display.escapes = escapes;
   display.quiet = quiet;
   for (const std::string& name : ports) {
-    display.ports.push_back({name, "starting", -1, "", 0, 0});
+    display.ports.push_back({name, "starting", -1, ""});
     display.nameWidth = std::max(display.nameWidth, name.size());
   }
   if (escapes && !quiet) Draw();
 }
 
-void ShowPortEvent(size_t port, const json& e) {
+void ShowPortEvent(size_t port, const json& e, const ResultTally& results) {
   if (port >= display.ports.size()) return;
   PortLine& p = display.ports[port];
   const std::string kind = e.value("event", "");
@@ -176,7 +172,7 @@ void ShowPortEvent(size_t port, const json& e) {
       Lasting(p.name + ": Check " + e.value("check", "") + ": " + outcome +
               (text.empty() ? "" : " (" + text + ")"));
   } else if (kind == "result") {
-    Result(p, e);
+    Result(p, e, results);
   } else if (kind == "note") {
     p.status = text;
     Step(p, text);

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_view.h"  // ResultTally
+
 // ports: the names the lines begin with; escapes: the stream takes cursor movements (a
 // terminal); quiet: results, errors and the summary only.
 void InstallPortDisplay(const std::vector<std::string>& ports, FILE* out, bool escapes,
                         bool quiet);
 // One event of the port's worker.
-void ShowPortEvent(size_t port, const nlohmann::json& event);
+void ShowPortEvent(size_t port, const nlohmann::json& event, const ResultTally& results);
 // Redraws the ports' lines when they changed (at most every 100 ms).
 void RedrawPorts();
 // A line of the command's own (the summary), written above the ports' lines.

@@ -33,9 +33,7 @@ struct PortRun {
   std::string pending;  // output not yet a whole line
   bool outputEnded = false;
   int code = -1;
-  int devices = 0;
-  int programmed = 0;
-  std::map<int, int> byCode;
+  ResultTally results;
   bool interrupted = false;
 };
 
@@ -96,13 +94,10 @@ void HandleLine(PortRun& run, size_t index, const std::string& line) {
     return;  // the command's own summary counts every port
   }
   if (kind == "result") {
-    const int code = e.value("code", -1);
-    ++run.devices;
-    ++run.byCode[code];
-    if (code == ExitProgrammed) ++run.programmed;
+    run.results.add(e.value("code", -1));
   }
   PassOnEvent(line);
-  ShowPortEvent(index, e);
+  ShowPortEvent(index, e, run.results);
 }
 
 // Reads what each worker wrote; false once every worker's output has ended.
@@ -131,32 +126,24 @@ bool Gather(std::vector<PortRun>& runs) {
 
 void Summarize(const std::vector<PortRun>& runs, int code, bool stopped) {
   json ports = json::array();
-  std::map<int, int> byCode;
-  int devices = 0, programmed = 0;
+  ResultTally all;
   bool interrupted = stopped;
   std::string text = "Summary:";
   for (const PortRun& run : runs) {
-    json counts = json::object();
-    for (const auto& [c, n] : run.byCode) {
-      counts[std::to_string(c)] = n;
-      byCode[c] += n;
-    }
-    devices += run.devices;
-    programmed += run.programmed;
+    all.add(run.results);
     interrupted = interrupted || run.interrupted;
-    ports.push_back({{"port", run.name}, {"devices", run.devices},
-                     {"programmed", run.programmed}, {"failed", run.devices - run.programmed},
-                     {"byCode", counts}, {"code", run.code}});
-    text += " " + run.name + " " + std::to_string(run.programmed) + "/" +
-            std::to_string(run.devices) + " programmed (exit " + std::to_string(run.code) + ");";
+    json port = run.results.fields();
+    port.update({{"port", run.name}, {"code", run.code}});
+    ports.push_back(port);
+    text += " " + run.name + " " + std::to_string(run.results.programmed) + "/" +
+            std::to_string(run.results.devices) + " programmed (exit " +
+            std::to_string(run.code) + ");";
   }
-  json counts = json::object();
-  for (const auto& [c, n] : byCode) counts[std::to_string(c)] = n;
   text += " exit " + std::to_string(code) + ": " + Meaning(code);
-  ReportEvent({{"event", "summary"}, {"devices", devices}, {"programmed", programmed},
-               {"failed", devices - programmed}, {"byCode", counts},
-               {"interrupted", interrupted}, {"ports", ports}, {"code", code}},
-              "");
+  json summary = all.fields();
+  summary.update({{"event", "summary"}, {"interrupted", interrupted}, {"ports", ports},
+                  {"code", code}});
+  ReportEvent(summary, "");
   ShowCommandLine(text);
 }
 
@@ -204,7 +191,7 @@ int RunSeveralPorts(const CliOptions& options, const std::string& argv0) {
     if (StartWorker(argv0, args, &runs[i].worker, &error) != 0) {
       const json failure = {{"event", "error"}, {"port", runs[i].name}, {"text", error}};
       ReportEvent(failure, "");
-      ShowPortEvent(i, failure);
+      ShowPortEvent(i, failure, runs[i].results);
       runs[i].outputEnded = true;
       runs[i].code = ExitPortUnusable;
     }
