@@ -13,17 +13,18 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/file.h>
 #include <unistd.h>
-
-#include <filesystem>
 #endif
 
-#include <optional>
+#include <memory>
 #include <string>
 
 #include "support/forms_fixture.h"
+#ifndef _WIN32
+#include "support/scoped_env.h"
+#include "support/scratch_dir.h"
+#endif
 
 // The lock's name, as the program takes it.
 constexpr char LockName[] = "TARVIK.MUTEX";
@@ -64,22 +65,16 @@ class ProgramTest : public FormsTest {
   void SetUp() override {
     FormsTest::SetUp();
 #ifndef _WIN32
-    char folder[] = "/tmp/tarvik-forms-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    runtime_ = folder;
-    if (const char* old = getenv("XDG_RUNTIME_DIR")) oldRuntime_ = old;
-    setenv("XDG_RUNTIME_DIR", folder, 1);
+    runtime_ = std::make_unique<ScratchDir>();
+    ASSERT_FALSE(runtime_->path().empty());
+    runtimeEnv_ = std::make_unique<ScopedEnv>("XDG_RUNTIME_DIR", runtime_->path());
 #endif
   }
   void TearDown() override {
     FormsTest::TearDown();
 #ifndef _WIN32
-    if (oldRuntime_)
-      setenv("XDG_RUNTIME_DIR", oldRuntime_->c_str(), 1);
-    else
-      unsetenv("XDG_RUNTIME_DIR");
-    std::error_code ignored;
-    std::filesystem::remove_all(runtime_, ignored);
+    runtimeEnv_.reset();
+    runtime_.reset();
 #endif
   }
 
@@ -87,11 +82,13 @@ class ProgramTest : public FormsTest {
 #ifdef _WIN32
     return OtherInstance();
 #else
-    return OtherInstance(runtime_);
+    return OtherInstance(runtime_->path());
 #endif
   }
 
  private:
-  std::string runtime_;
-  std::optional<std::string> oldRuntime_;
+#ifndef _WIN32
+  std::unique_ptr<ScratchDir> runtime_;  // a fresh one for each start within a test
+  std::unique_ptr<ScopedEnv> runtimeEnv_;
+#endif
 };
