@@ -14,11 +14,7 @@ windows_configure() {
   fi
 }
 
-# Starts the step's Wine session on the prefix $1 (made once, kept in the build): one
-# display, one kept-alive Wine server, ended and waited for when the calling script ends
-# (tools/wine-session). Exports WINEPREFIX, DISPLAY and TARVIK_WINE; $wine is the loader.
+# wine_session_start PREFIX: the step's Wine session on the prefix (made once, kept in the
+# build): one display, one kept-alive Wine server, ended and waited for when the calling
+# script ends. Exports WINEPREFIX, DISPLAY and TARVIK_WINE (the loader).
 . "$root/tools/wine-session"
-wine=/usr/lib/wine/wine64
-wine_session() {
-  wine_session_start "$1"
-}
