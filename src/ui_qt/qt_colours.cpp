@@ -26,14 +26,13 @@ QColor SystemColour(uint32_t index) {
 }  // namespace
 
 QColor ToQColor(uint32_t colour) {
-  if ((colour >> 24) == 0xFF) return SystemColour(colour & 0xFF);
+  if (IsSystemColour(colour)) return SystemColour(SystemColourIndex(colour));
   return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
                 static_cast<int>((colour >> 16) & 0xFF));
 }
 
 QColor TextColourOn(uint32_t colour, uint32_t background) {
-  if (colour == ColourBlack && background == ColourButtonFace)
-    return SystemColour(SystemWindowText);
+  if (IsNeutralText(colour, background)) return SystemColour(SystemWindowText);
   return ToQColor(colour);
 }
 

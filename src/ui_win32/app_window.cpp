@@ -76,19 +76,9 @@ LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wParam, LPARA
 }
 
 bool RegisterApplicationClass() {
+  // The task bar shows this window's icon for the program.
   static ATOM atom = 0;
-  if (atom != 0) return true;
-  const HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW c{};
-  c.cbSize = sizeof c;
-  c.lpfnWndProc = ApplicationProc;
-  c.hInstance = instance;
-  c.lpszClassName = ApplicationClass;
-  c.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
-  c.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
-                                            GetSystemMetrics(SM_CXSMICON),
-                                            GetSystemMetrics(SM_CYSMICON), 0));
-  atom = RegisterClassExW(&c);
+  if (atom == 0) atom = RegisterProgramClass(ApplicationClass, ApplicationProc, true, nullptr);
   return atom != 0;
 }
 

@@ -521,30 +521,31 @@ bool AnyFormWindow() {
   return std::any_of(forms.begin(), forms.end(), [](const auto& f) { return f != nullptr; });
 }
 
-bool RegisterFormClasses() {
-  if (formAtom != 0) return true;
+ATOM RegisterProgramClass(const wchar_t* name, WNDPROC procedure, bool withIcon,
+                          HBRUSH background) {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW form{};
-  form.cbSize = sizeof form;
-  form.lpfnWndProc = FormProc;
-  form.hInstance = instance;
-  form.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  form.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-  form.lpszClassName = FormClass;
-  // The program's icon (resource 1), where the executable carries one.
-  form.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, 0, 0,
-                                             LR_DEFAULTSIZE));
-  form.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
-                                               GetSystemMetrics(SM_CXSMICON),
-                                               GetSystemMetrics(SM_CYSMICON), 0));
-  formAtom = RegisterClassExW(&form);
-  WNDCLASSEXW panel{};
-  panel.cbSize = sizeof panel;
-  panel.lpfnWndProc = PanelProc;
-  panel.hInstance = instance;
-  panel.hCursor = form.hCursor;
-  panel.lpszClassName = PanelClass;
-  panelAtom = RegisterClassExW(&panel);
+  WNDCLASSEXW c{};
+  c.cbSize = sizeof c;
+  c.lpfnWndProc = procedure;
+  c.hInstance = instance;
+  c.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  c.hbrBackground = background;
+  c.lpszClassName = name;
+  if (withIcon) {
+    c.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, 0, 0,
+                                            LR_DEFAULTSIZE));
+    c.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                              GetSystemMetrics(SM_CXSMICON),
+                                              GetSystemMetrics(SM_CYSMICON), 0));
+  }
+  return RegisterClassExW(&c);
+}
+
+bool RegisterFormClasses() {
+  if (formAtom == 0)
+    formAtom = RegisterProgramClass(FormClass, FormProc, true,
+                                    reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1)));
+  if (panelAtom == 0) panelAtom = RegisterProgramClass(PanelClass, PanelProc, false, nullptr);
   return formAtom != 0 && panelAtom != 0;
 }
 

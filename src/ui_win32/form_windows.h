@@ -98,3 +98,7 @@ int CommandOf(Control control);
 
 // The window classes; once per process.
 bool RegisterFormClasses();
+// A window class of the program's own: its procedure, the arrow cursor, a background, and
+// for top-level windows the program's icon (resource 1) where the executable carries one.
+ATOM RegisterProgramClass(const wchar_t* name, WNDPROC procedure, bool withIcon,
+                          HBRUSH background);

@@ -3,6 +3,8 @@
 #include <map>
 #include <tuple>
 
+#include "view/colours.h"
+
 namespace {
 
 std::map<uint32_t, HBRUSH> brushes;
@@ -11,27 +13,24 @@ std::map<unsigned, HFONT> statusFonts;
 
 using MetricsForDpiFn = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
 
-constexpr uint32_t SystemColourTag = 0xFF000000;
-constexpr uint32_t BlackColour = 0x000000;
-constexpr uint32_t ButtonFaceColour = SystemColourTag | COLOR_BTNFACE;
-
-}  // namespace
-
+// The face the forms' text is set in, and the one for fixed-pitch columns.
 const wchar_t* const FormFace = L"Microsoft Sans Serif";
 const wchar_t* const FixedFace = L"Courier New";
 
+}  // namespace
+
 COLORREF ColorOf(uint32_t colour) {
-  if ((colour & 0xFF000000) == SystemColourTag) return GetSysColor(static_cast<int>(colour & 0xFF));
+  if (IsSystemColour(colour)) return GetSysColor(SystemColourIndex(colour));
   return static_cast<COLORREF>(colour & 0x00FFFFFF);  // already 0x00BBGGRR
 }
 
 COLORREF TextColorOn(uint32_t colour, uint32_t background) {
-  if (colour == BlackColour && background == ButtonFaceColour) return GetSysColor(COLOR_BTNTEXT);
+  if (IsNeutralText(colour, background)) return GetSysColor(COLOR_BTNTEXT);
   return ColorOf(colour);
 }
 
 HBRUSH BrushOf(uint32_t colour) {
-  if ((colour & 0xFF000000) == SystemColourTag) return GetSysColorBrush(static_cast<int>(colour & 0xFF));
+  if (IsSystemColour(colour)) return GetSysColorBrush(SystemColourIndex(colour));
   HBRUSH& brush = brushes[colour];
   if (brush == nullptr) brush = CreateSolidBrush(ColorOf(colour));
   return brush;

@@ -22,9 +22,6 @@ HFONT FontOf(FontSpec font, unsigned dpi);
 // The system's status bar font at a screen's density (status bars take it, as on the
 // design's platform, rather than the form's).
 HFONT StatusFontOf(unsigned dpi);
-// The face the forms' text is set in, and the one for fixed-pitch columns.
-extern const wchar_t* const FormFace;
-extern const wchar_t* const FixedFace;
 
 // Paints a logo filling the rectangle, on the background colour.
 void PaintLogo(HDC dc, const RECT& rect, Logo logo, COLORREF background);

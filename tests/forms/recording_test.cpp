@@ -107,6 +107,9 @@ TEST_F(WindowRecordTest, BadOptionsAreRefusedWithTheirReason) {
 // A line the record cannot take is said once, in a box after the START has ended; the run
 // itself is not touched.
 TEST_F(WindowRecordTest, ALostLineIsSaidOnceAfterItsStart) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no device that is a full disk";
+#endif
   open(FormId::Form5);
   std::string error;
   ASSERT_TRUE(StartWindowRecording({"tarvik", "--record", "/dev/full"}, &error)) << error;
